@@ -1,0 +1,41 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string_view>
+
+#include "base/result.h"
+
+namespace qeb {
+
+enum class LoadStage : uint8_t { Loading, Indexing, Previewing, Sorting, Merging, WritingIndex };
+
+// The word shown before a load's percentage.
+std::string_view stage_name(LoadStage stage);
+
+// Shared by a piece of work and whoever watches it. Each job gets a new one; it is never reset.
+struct Progress {
+  // The total of the analyses, which report in thousandths.
+  static constexpr uint64_t kPerMille = 1000;
+
+  std::atomic<uint64_t> done = 0;
+  std::atomic<uint64_t> total = 0;
+  std::atomic<bool> finished = false;
+  std::atomic<LoadStage> stage = LoadStage::Loading;
+  std::atomic<bool> cancel = false;
+
+  void add(uint64_t units) { done.fetch_add(units, std::memory_order_relaxed); }
+
+  // Raises `done` to `units` if it is lower.
+  void advance_to(uint64_t units);
+
+  bool cancelled() const { return cancel.load(std::memory_order_relaxed); }
+
+  // For `QEB_TRY(progress.check_cancelled());` at a checkpoint.
+  Status check_cancelled() const { return cancelled() ? Status(fail_cancelled()) : Status(); }
+
+  // From 0 to 1; 0 while the total is unknown.
+  float fraction() const;
+};
+
+}  // namespace qeb

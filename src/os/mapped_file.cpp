@@ -1,0 +1,26 @@
+#include "os/mapped_file.h"
+
+#include <sys/mman.h>
+
+#include "os/file.h"
+
+namespace qeb::os {
+
+Result<MappedFile> MappedFile::open(const fs::path& path) {
+  const File file = QEB_TRY(File::open(path));
+  return map(file);
+}
+
+Result<MappedFile> MappedFile::map(const File& file) {
+  MappedFile mapped;
+  mapped.size_ = QEB_TRY(file.size());
+  if (mapped.size_ == 0) return mapped;  // The system refuses empty maps.
+
+  void* address = ::mmap(nullptr, mapped.size_, PROT_READ, MAP_SHARED, file.descriptor(), 0);
+  if (address == MAP_FAILED) return last_error();
+  mapped.data_ = {static_cast<const uint8_t*>(address),
+                  [address, size = mapped.size_](const uint8_t*) { ::munmap(address, size); }};
+  return mapped;
+}
+
+}  // namespace qeb::os
