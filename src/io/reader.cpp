@@ -1,0 +1,67 @@
+#include "io/reader.h"
+
+#include <mutex>
+
+#include "base/text.h"
+#include "core/store/memory_guard.h"
+
+namespace qeb {
+
+Result<os::MappedFile> map_source(const fs::path& path, std::string_view what) {
+  return context(os::MappedFile::open(path), "opening {}", what);
+}
+
+Status require_utf8(std::string_view text, std::string_view message) {
+  if (is_valid_utf8(text)) return {};
+  return context(Status(fail("invalid byte sequence")), "{}", message);
+}
+
+std::string_view without_byte_order_mark(std::string_view text) {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  return text.starts_with(kMark) ? text.substr(kMark.size()) : text;
+}
+
+Status require_cloud_memory(uint64_t count, uint64_t column_count) {
+  return require_memory("this point cloud", count, sizeof(PackedPoint) + column_count * sizeof(float));
+}
+
+void keep_finite_points(PointCloud& cloud) {
+  const auto is_lost = [](const PackedPoint& point) { return !is_finite(point.pos); };
+  std::atomic<bool> any_lost = false;
+  parallel_chunks(cloud.points.size(), kDefaultChunkSize, [&](Chunk chunk) {
+    if (std::ranges::any_of(Points(cloud.points).subspan(chunk.begin, chunk.size()), is_lost)) any_lost = true;
+  });
+
+  if (any_lost) {
+    for (AttributeColumn& column : cloud.attributes) {
+      auto& values = column.values.make_owned();
+      size_t kept = 0;
+      for (size_t i = 0; i < values.size(); ++i) {
+        if (!is_lost(cloud.points[i])) values[kept++] = values[i];
+      }
+      values.resize(kept);
+    }
+    std::erase_if(cloud.points, is_lost);
+  }
+  cloud.set_bounds(bounds_of(cloud.points));
+}
+
+Status run_tasks(size_t count, const Progress& progress, FunctionRef<Status(size_t)> task) {
+  std::mutex mutex;
+  std::atomic<size_t> first_failed = count;
+  Status outcome;
+  parallel_chunks(count, 1, [&](Chunk chunk) {
+    if (chunk.index > first_failed || progress.cancelled()) return;
+    Status status = task(chunk.index);
+    if (status) return;
+    const std::scoped_lock lock(mutex);
+    if (chunk.index < first_failed) {
+      first_failed = chunk.index;
+      outcome = std::move(status);
+    }
+  });
+  QEB_TRY(progress.check_cancelled());
+  return outcome;
+}
+
+}  // namespace qeb
