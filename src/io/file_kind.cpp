@@ -14,20 +14,13 @@ struct KindEntry {
 };
 
 constexpr KindEntry kKinds[] = {
-    {FileKind::Las, "Las", ".las"},
-    {FileKind::Laz, "Laz", ".laz"},
-    {FileKind::PlySplat, "PlySplat", ".ply"},
-    {FileKind::Spz, "Spz", ".spz"},
-    {FileKind::Npy, "Npy", ".npy"},
-    {FileKind::E57, "E57", ".e57"},
-    {FileKind::Obj, "Obj", ".obj"},
-    {FileKind::Stl, "Stl", ".stl"},
-    {FileKind::Pcd, "Pcd", ".pcd"},
-    {FileKind::AsciiCloud, "AsciiCloud", ".xyz .pts .txt .csv .asc"},
-    {FileKind::Gltf, "Gltf", ".glb .gltf"},
-    {FileKind::Ifc, "Ifc", ".ifc"},
-    {FileKind::Step, "Step", ".stp .step"},
-    {FileKind::Unknown, "Unknown", ""},
+    {FileKind::Las, "Las", ".las"},           {FileKind::Laz, "Laz", ".laz"},
+    {FileKind::PlySplat, "PlySplat", ".ply"}, {FileKind::Spz, "Spz", ".spz"},
+    {FileKind::Npy, "Npy", ".npy"},           {FileKind::E57, "E57", ".e57"},
+    {FileKind::Obj, "Obj", ".obj"},           {FileKind::Stl, "Stl", ".stl"},
+    {FileKind::Pcd, "Pcd", ".pcd"},           {FileKind::AsciiCloud, "AsciiCloud", ".xyz .pts .txt .csv .asc"},
+    {FileKind::Gltf, "Gltf", ".glb .gltf"},   {FileKind::Ifc, "Ifc", ".ifc"},
+    {FileKind::Step, "Step", ".stp .step"},   {FileKind::Unknown, "Unknown", ""},
 };
 
 }  // namespace

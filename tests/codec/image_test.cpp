@@ -12,7 +12,8 @@ constexpr uint32_t kWidth = 40, kHeight = 24;
 std::vector<uint8_t> gradient() {
   std::vector<uint8_t> rgba;
   for (uint32_t y = 0; y < kHeight; ++y) {
-    for (uint32_t x = 0; x < kWidth; ++x) rgba.insert(rgba.end(), {uint8_t(6 * x), uint8_t(10 * y), 90, uint8_t(x + y)});
+    for (uint32_t x = 0; x < kWidth; ++x)
+      rgba.insert(rgba.end(), {uint8_t(6 * x), uint8_t(10 * y), 90, uint8_t(x + y)});
   }
   return rgba;
 }

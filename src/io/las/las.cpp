@@ -17,6 +17,13 @@ Result<PointCloud> decode_as_first_pass(Bytes records, const LasHeaderInfo& head
 
 }  // namespace
 
+uint64_t declared_las_point_count(const fs::path& path) {
+  const auto file = os::MappedFile::open(path);
+  if (!file) return 0;
+  const auto header = parse_las_header(file->bytes());
+  return header ? header->point_count : 0;
+}
+
 Result<PointCloud> read_las_fast(const fs::path& path, std::optional<uint64_t> max_records, Progress& progress) {
   QEB_TRY(progress.check_cancelled());
   const auto file = QEB_TRY(map_source(path, path.native()));

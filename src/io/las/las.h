@@ -8,6 +8,9 @@
 
 namespace qeb {
 
+// The number of points that the header claims; 0 if it cannot be read.
+uint64_t declared_las_point_count(const fs::path& path);
+
 // Uncompressed files, decoded in parallel from a map. A file that is cut short gives the records it has.
 Result<PointCloud> read_las_fast(const fs::path& path, std::optional<uint64_t> max_records, Progress& progress);
 

@@ -47,7 +47,9 @@ class LasRecordDecoder {
         rgb_offset_(header.rgb_offset().value_or(0)),
         extended_(header.format >= 6) {}
 
-  Vec3 position(const uint8_t* record) const { return Vec3(scale_ * DVec3(load_le<IVec3>(record)) + offset_ - origin_); }
+  Vec3 position(const uint8_t* record) const {
+    return Vec3(scale_ * DVec3(load_le<IVec3>(record)) + offset_ - origin_);
+  }
   uint16_t intensity(const uint8_t* record) const { return load_le<uint16_t>(record + 12); }
   uint8_t classification(const uint8_t* record) const { return extended_ ? record[16] : record[15] & 0x1F; }
   Rgb16 rgb(const uint8_t* record) const { return rgb_offset_ ? load_le<Rgb16>(record + rgb_offset_) : Rgb16(0); }
