@@ -180,8 +180,9 @@ struct SizeMeasurement {
 
     const LocalSpacing overall = estimate_local_spacing(positions);
     const float node_edge = 2 * (node_radius / kCubeRadiusPerHalfEdge);
-    const float group_spacing =
-        overall.kind == SpreadKind::TooFew ? node_edge / std::sqrt(static_cast<float>(members.size())) : overall.spacing;
+    const float group_spacing = overall.kind == SpreadKind::TooFew
+                                    ? node_edge / std::sqrt(static_cast<float>(members.size()))
+                                    : overall.spacing;
 
     const CellGroup cells(positions, std::fmax(kSpacingsPerCell * group_spacing, kMinRadius));
     for (size_t cell = 0; cell < cells.cell_count(); ++cell) {

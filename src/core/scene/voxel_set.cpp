@@ -46,8 +46,8 @@ VoxelSet voxelize_points(Points points, DVec3 origin, uint32_t resolution) {
   VoxelSet set;
   set.origin = origin;
   set.set_bounds(bounds_of(points));
-  set.cell =
-      std::max(max_component(set.bounds().size()), kMinExtent) / static_cast<float>(std::max(resolution, kMinResolution));
+  set.cell = std::max(max_component(set.bounds().size()), kMinExtent) /
+             static_cast<float>(std::max(resolution, kMinResolution));
 
   struct ColourSum {
     CellKey cell;
