@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace qeb {
+
+// Many lists of indices in one array (compressed rows): list i is items[offsets[i]] up to items[offsets[i + 1]].
+struct IndexLists {
+  std::vector<uint32_t> offsets{0};
+  std::vector<uint32_t> items;
+
+  size_t size() const { return offsets.size() - 1; }
+  std::span<const uint32_t> operator[](size_t list) const {
+    return {items.data() + offsets[list], items.data() + offsets[list + 1]};
+  }
+};
+
+// For every group below `group_count`, the ascending indices i whose `group_of[i]` names it. Others are left out.
+IndexLists group_indices(std::span<const uint32_t> group_of, size_t group_count);
+
+// Renumbers the labels below `limit` from 0 in the order in which they first occur, and returns how many there are.
+size_t renumber_by_first_use(std::span<uint32_t> labels, size_t limit);
+
+}  // namespace qeb

@@ -1,0 +1,74 @@
+#include "core/segment/segment.h"
+
+#include <set>
+
+#include "core/segment/seg_reps.h"
+#include "core/shapes.h"
+#include "support/support.h"
+
+namespace qeb {
+namespace {
+
+constexpr SegParams kSmallScene{.target_reps = 15'000};
+
+uint32_t label_near(Positions points, const Segmentation& segmentation, Vec3 place) {
+  const auto nearest = std::ranges::min_element(points, {}, [&](Vec3 point) { return glm::distance(point, place); });
+  return segmentation.labels[nearest - points.begin()];
+}
+
+TEST(Segment, ARoomFallsIntoItsSixFacesOnAnyNumberOfThreads) {
+  auto points = test::Shapes{0.05f}.room({}, {5, 4, 3}).points;
+  points.push_back({kNan, 0, 0});
+  Progress progress;
+  const Segmentation room = segment_with_retry(points, {}, kSmallScene, &progress);
+  EXPECT_EQ(progress.done, 1000u);
+  EXPECT_EQ(room.labels.back(), 0u);
+  EXPECT_NEAR(room.largest_share, 20.0 / 94, 0.03);
+
+  std::set<uint32_t> faces;
+  for (const Vec3 centre : {Vec3(2, 2, 0), {2, 2, 3}, {0, 2, 1}, {5, 2, 1}, {2, 0, 1}, {2, 4, 1}}) {
+    faces.insert(label_near(points, room, centre));
+  }
+  EXPECT_EQ(faces.size(), 6u);
+  EXPECT_LE(room.count, 6u + 12u) << "an edge may stay a strip of its own";
+  EXPECT_EQ(label_near(points, room, {0.5f, 0.5f, 0}), label_near(points, room, {4.5f, 3.5f, 0}));
+  with_worker_count(1, [&] { EXPECT_TRUE(segment_with_retry(points, {}, kSmallScene).labels == room.labels); });
+}
+
+TEST(Segment, DegenerateCloudsGiveOneSegment) {
+  EXPECT_EQ(segment_with_retry({}, {}, {}).count, 0u);
+  for (const std::vector<Vec3>& points : {std::vector<Vec3>(1), std::vector(50, Vec3(7)), std::vector(3, Vec3(kNan))}) {
+    const Segmentation segmentation = segment_with_retry(points, {}, {});
+    EXPECT_EQ(segmentation.count, 1u);
+    EXPECT_EQ(segmentation.labels, std::vector<uint32_t>(points.size()));
+  }
+}
+
+TEST(Segment, GrowthStopsSeventyDegreesFromTheSeed) {
+  const auto points = test::Shapes{0.02f}.tube({}, {0.5f, 0, 0}, 2, 0, 1.6f * kPi).points;
+  const Segmentation segmentation = segment_points_plain(points, {.adaptive = false});
+  EXPECT_GE(segmentation.count, 2u);
+  EXPECT_GT(segmentation.largest_share, 0.3f);
+  EXPECT_LT(segmentation.largest_share, 0.8f);
+}
+
+TEST(Segment, ColourSplitsAPlaneOnlyWhenAsked) {
+  const auto points = test::Shapes{0.02f}.level({}, {4, 2}).points;
+  const auto colours = parallel_map(points.size(), [&](size_t i) { return Vec3(points[i].x < 2, 0, 0); });
+  EXPECT_EQ(segment_points(points, colours, {}).count, 1u);
+  const Segmentation split = segment_points(points, colours, {.use_colour = true});
+  EXPECT_NE(label_near(points, split, {1, 1, 0}), label_near(points, split, {3, 1, 0}));
+}
+
+TEST(Segment, RoughSurfacesAreCoarsenedUpToTheCeiling) {
+  test::Random random;
+  std::vector<Vec3> points(60'000);
+  for (Vec3& point : points) point = {random.uniform(0, 20), random.uniform(0, 20), random.uniform(0, 20)};
+  EXPECT_GT(build_seg_reps(points, {}, {}, nullptr).iterations, 1u);
+  EXPECT_EQ(build_seg_reps(points, {}, {.adaptive = false}, nullptr).iterations, 1u);
+  const test::ScopedEnv ceiling("QEB_SEG_MAX_VOXEL", "0.01");
+  EXPECT_EQ(build_seg_reps(points, {}, {}, nullptr).iterations, 1u);
+}
+
+}  // namespace
+}  // namespace qeb
