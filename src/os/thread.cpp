@@ -3,6 +3,8 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include "os/signal_stack.h"
+
 namespace qeb::os {
 namespace {
 
@@ -16,6 +18,7 @@ Result<std::thread> spawn_thread(std::string name, std::move_only_function<void(
   try {
     return std::thread([name = std::move(name), body = std::move(body)]() mutable {
       thread_name = name.c_str();
+      const SignalStack signal_stack;
       ::pthread_setname_np(::pthread_self(), name.substr(0, kKernelNameLength).c_str());
       std::exchange(body, nullptr)();
       thread_name = nullptr;
