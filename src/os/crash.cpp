@@ -47,7 +47,8 @@ struct Backtrace {
 
 bool is_reporting(const backward::ResolvedTrace::SourceLoc& source) {
   const fs::path file = fs::path(source.filename).filename();
-  return file == "backward.hpp" || file == "crash.cpp" || file.stem() == "panic" || source.filename.starts_with("/usr/");
+  return file == "backward.hpp" || file == "crash.cpp" || file.stem() == "panic" ||
+         source.filename.starts_with("/usr/");
 }
 
 Backtrace capture_backtrace() {
@@ -60,8 +61,8 @@ Backtrace capture_backtrace() {
   bool has_origin = false;
   for (size_t index = 0; index < stack.size(); ++index) {
     const backward::ResolvedTrace frame = resolver.resolve(stack[index]);
-    backtrace.text += fmt::format("{:4}: {} in {}\n", index, frame.object_function.empty() ? "?" : frame.object_function,
-                                  frame.object_filename);
+    backtrace.text += fmt::format("{:4}: {} in {}\n", index,
+                                  frame.object_function.empty() ? "?" : frame.object_function, frame.object_filename);
     auto sources = frame.inliners;
     sources.insert(sources.begin(), frame.source);
     for (const auto& source : sources) {
@@ -118,7 +119,7 @@ void install_crash_hook(const fs::path& log) {
   log_path = ::strdup(log.c_str());
   set_panic_hook(write_crash_log);
   std::set_terminate(on_terminate);
-  struct sigaction action {};
+  struct sigaction action{};
   action.sa_handler = on_fatal_signal;
   action.sa_flags = SA_ONSTACK | SA_NODEFER;
   for (const int signal : kFatalSignals) ::sigaction(signal, &action, nullptr);

@@ -38,7 +38,8 @@ TEST(CrashLogDeathTest, EachKindOfCrashAppendsOneBlockAndAborts) {
   const Crash crashes[] = {
       {[] { on_worker([] { panic("index {} is out of range", 7); }); }, "qeb-load",
        "panicked at [^\n]*crash_test.cpp:[0-9]+:[0-9]+:\nindex 7 is out of range\n"},
-      {[] { std::thread([] { throw std::runtime_error("escaped"); }).join(); }, "unnamed", "uncaught exception: escaped\n"},
+      {[] { std::thread([] { throw std::runtime_error("escaped"); }).join(); }, "unnamed",
+       "uncaught exception: escaped\n"},
       {[] { std::raise(SIGBUS); }, "main", "fatal signal SIGBUS\n"},
       {[] { on_worker(overflow_stack); }, "qeb-load", "fatal signal SIGSEGV\n"},
   };
@@ -58,9 +59,10 @@ TEST(CrashLogDeathTest, EachKindOfCrashAppendsOneBlockAndAborts) {
 
 TEST(CrashLogDeathTest, AGpuErrorIsRecordedAndSurvived) {
   const test::TempDir folder;
-  EXPECT_EXIT((install_crash_hook(folder / "log"), log_gpu_error("out of memory"), std::_Exit(0)), testing::ExitedWithCode(0),
-              "non-fatal GPU error \\(renderer will back off\\): out of memory");
-  EXPECT_THAT(test::must(read_file(folder / "log")), ContainsRegex("vulkan error @ unix [0-9]+ \\(non-fatal\\) =====\nout of memory\n$"));
+  EXPECT_EXIT((install_crash_hook(folder / "log"), log_gpu_error("out of memory"), std::_Exit(0)),
+              testing::ExitedWithCode(0), "non-fatal GPU error \\(renderer will back off\\): out of memory");
+  EXPECT_THAT(test::must(read_file(folder / "log")),
+              ContainsRegex("vulkan error @ unix [0-9]+ \\(non-fatal\\) =====\nout of memory\n$"));
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+#include "gui/detail/fonts.h"
+
+// Declares the bytes of a file as `name`_begin up to `name`_end.
+#define QEB_EMBED(name, path)                                                                       \
+  asm(".pushsection .rodata\n" #name "_begin:\n.incbin \"" path "\"\n" #name "_end:\n.popsection"); \
+  extern "C" const uint8_t name##_begin[], name##_end[]
+
+QEB_EMBED(regular_font, QEB_FONT_REGULAR);
+QEB_EMBED(strong_font, QEB_FONT_STRONG);
+QEB_EMBED(monospace_font, QEB_FONT_MONOSPACE);
+QEB_EMBED(symbols_font, QEB_FONT_SYMBOLS);
+
+namespace qeb::gui {
+
+std::span<const uint8_t> font_data(FontFile file) {
+  const std::span<const uint8_t> fonts[] = {{regular_font_begin, regular_font_end},
+                                            {strong_font_begin, strong_font_end},
+                                            {monospace_font_begin, monospace_font_end},
+                                            {symbols_font_begin, symbols_font_end}};
+  return fonts[static_cast<size_t>(file)];
+}
+
+}  // namespace qeb::gui

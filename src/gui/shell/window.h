@@ -1,0 +1,54 @@
+#pragma once
+
+#include <array>
+
+#include "gpu/swapchain.h"
+#include "gui/context.h"
+
+struct GLFWwindow;
+struct GLFWcursor;
+
+namespace qeb::gui {
+
+struct WindowSettings {
+  std::string application;
+  std::string title;
+  Vec2 size{0};  // points
+  Vec2 min_size{0};
+};
+
+// The desktop window, with its GPU device and its event loop. One per process.
+class Window final : Platform {
+ public:
+  // Fails when there is no display, or no device that can draw to it.
+  static Result<std::unique_ptr<Window>> open(const WindowSettings& settings);
+  ~Window() override;
+
+  gpu::Device& device() { return *device_; }
+  gpu::Format format() const { return swapchain_->format(); }
+
+  // Calls `build` for every frame until the window is closed, and sleeps while no frame is needed.
+  void run(const std::function<void()>& build);
+
+ private:
+  Window() = default;
+  Status create_window(const WindowSettings& settings);
+  Status create_device();
+  void listen();
+  void push(Event event);
+  void wait_for_frame(double seconds);
+
+  std::optional<std::filesystem::path> choose_file(const FileRequest& request) override;
+  std::string clipboard() override;
+  void set_clipboard(const std::string& text) override;
+
+  Context context_{*this};
+  GLFWwindow* window_ = nullptr;
+  std::array<GLFWcursor*, 4> cursors_{};  // by Cursor
+  std::optional<gpu::Device> device_;
+  std::optional<gpu::Swapchain> swapchain_;
+  Modifiers modifiers_;
+  bool in_dialog_ = false;
+};
+
+}  // namespace qeb::gui
