@@ -11,10 +11,6 @@
 
 namespace qeb {
 
-// The octahedral encoding, 16 bits for each of its two coordinates.
-uint32_t pack_normal(Vec3 normal);
-Vec3 unpack_normal(uint32_t packed);
-
 Status write_normals_cache(const fs::path& source, std::span<const Vec3> normals);
 
 // None unless a file holds exactly `expected_count` normals of the source as it is now.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/parallel.h"
+#include "core/store/packed_normal.h"
 
 namespace qeb {
 namespace {
@@ -29,10 +30,6 @@ gpu::Buffer upload_chunk(gpu::Device& device, std::string_view label, Points poi
   return buffer;
 }
 
-uint32_t to_fraction16(float signed_unit) {
-  return saturate_cast<uint16_t>(std::round((0.5f * signed_unit + 0.5f) * 65535));
-}
-
 }  // namespace
 
 std::vector<uint32_t> point_chunk_bounds(std::span<const LodNode> nodes, uint32_t point_count, uint32_t cap) {
@@ -52,17 +49,6 @@ std::vector<uint32_t> point_chunk_bounds(std::span<const LodNode> nodes, uint32_
 
 uint32_t max_points_per_buffer(const gpu::Limits& limits) {
   return saturate_cast<uint32_t>(saturating_sub(limits.max_buffer_size / sizeof(PackedPoint), kSparePoints));
-}
-
-uint32_t pack_normal(Vec3 normal) {
-  const float sum = std::abs(normal.x) + std::abs(normal.y) + std::abs(normal.z);
-  if (sum < 1e-8f) return 0x80008000;
-  Vec2 folded = Vec2(normal) * (1 / sum);
-  if (normal.z <= 0) {
-    const Vec2 sign(folded.x >= 0 ? 1 : -1, folded.y >= 0 ? 1 : -1);
-    folded = Vec2(1 - std::abs(folded.y), 1 - std::abs(folded.x)) * sign;
-  }
-  return to_fraction16(folded.x) | to_fraction16(folded.y) << 16;
 }
 
 ResidentPoints ResidentPoints::upload(gpu::Device& device, std::string_view label, const PointStore& store,

@@ -17,9 +17,6 @@ std::vector<uint32_t> point_chunk_bounds(std::span<const LodNode> nodes, uint32_
 
 uint32_t max_points_per_buffer(const gpu::Limits& limits);
 
-// The octahedral encoding of a direction in two 16-bit fractions (Meyer et al. 2010).
-uint32_t pack_normal(Vec3 normal);
-
 // A cloud that is held whole on the GPU.
 class ResidentPoints {
  public:

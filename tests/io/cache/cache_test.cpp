@@ -1,4 +1,5 @@
 #include "core/lod/build.h"
+#include "core/store/packed_normal.h"
 #include "io/cache/index_cache.h"
 #include "io/cache/location.h"
 #include "io/cache/normals_cache.h"
