@@ -18,10 +18,10 @@ struct PanoUniforms {
 
 Panorama::Panorama(gpu::Device& device, const BindGroupLayouts& layouts, Bytes rgba, gpu::Size size,
                    const PanoramaPose& pose)
-    : pose_(pose),
-      uniforms_(
-          device.create_buffer("qeb.pano.uniform", gpu::BufferUsage::Uniform, bytes_of_value(PanoUniforms(pose)))) {
+    : pose_(pose) {
   const auto texture = upload_picture(device, "qeb.pano.tex", size, rgba);
+  if (!texture) return;
+  uniforms_ = device.create_buffer("qeb.pano.uniform", gpu::BufferUsage::Uniform, bytes_of_value(PanoUniforms(pose)));
   const auto sampler = device.create_sampler({"qeb.pano.sampler", gpu::Filter::Linear, gpu::AddressMode::Repeat});
   group_ = device.create_bind_group("qeb.pano.bg", layouts.panorama, {texture, sampler, uniforms_});
 }
