@@ -29,6 +29,9 @@ struct Progress {
   // Raises `done` to `units` if it is lower.
   void advance_to(uint64_t units);
 
+  // Sets `done` to a share of `total`, rounded down.
+  void set_fraction(float share) { done = static_cast<uint64_t>(static_cast<double>(total) * share); }
+
   bool cancelled() const { return cancel.load(std::memory_order_relaxed); }
 
   // For `QEB_TRY(progress.check_cancelled());` at a checkpoint.

@@ -3,15 +3,21 @@
 #include <numeric>
 
 #include "base/numeric.h"
+#include "core/grid/union_find.h"
 
 namespace qeb {
 
-IndexLists group_indices(std::span<const uint32_t> group_of, size_t group_count) {
-  IndexLists lists;
-  lists.offsets.resize(group_count + 1);
-  for (const uint32_t group : group_of) {
-    if (group < group_count) ++lists.offsets[group];
+std::vector<uint32_t> count_labels(std::span<const uint32_t> labels, size_t limit) {
+  std::vector<uint32_t> counts(limit);
+  for (const uint32_t label : labels) {
+    if (label < limit) ++counts[label];
   }
+  return counts;
+}
+
+IndexLists group_indices(std::span<const uint32_t> group_of, size_t group_count) {
+  IndexLists lists{.offsets = count_labels(group_of, group_count)};
+  lists.offsets.push_back(0);
   std::partial_sum(lists.offsets.begin(), lists.offsets.end(), lists.offsets.begin());
 
   // Filling each list from its end leaves its offset at its start.
@@ -31,6 +37,17 @@ size_t renumber_by_first_use(std::span<uint32_t> labels, size_t limit) {
     label = numbers[label];
   }
   return count;
+}
+
+SetNumbers number_sets(UnionFind& sets) {
+  return number_sets(sets, [](uint32_t) { return true; });
+}
+
+SetNumbers number_sets(UnionFind& sets, FunctionRef<bool(uint32_t)> counts) {
+  SetNumbers numbers{std::vector<uint32_t>(sets.parent.size())};
+  for (uint32_t i = 0; i < sets.parent.size(); ++i) numbers.set_of[i] = counts(i) ? sets.find_root(i) : kMaxU32;
+  numbers.count = renumber_by_first_use(numbers.set_of, sets.parent.size());
+  return numbers;
 }
 
 }  // namespace qeb

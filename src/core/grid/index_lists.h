@@ -4,6 +4,8 @@
 #include <span>
 #include <vector>
 
+#include "base/function_ref.h"
+
 namespace qeb {
 
 // Many lists of indices in one array (compressed rows): list i is items[offsets[i]] up to items[offsets[i + 1]].
@@ -17,10 +19,26 @@ struct IndexLists {
   }
 };
 
+// How often each label below `limit` occurs.
+std::vector<uint32_t> count_labels(std::span<const uint32_t> labels, size_t limit);
+
 // For every group below `group_count`, the ascending indices i whose `group_of[i]` names it. Others are left out.
 IndexLists group_indices(std::span<const uint32_t> group_of, size_t group_count);
 
 // Renumbers the labels below `limit` from 0 in the order in which they first occur, and returns how many there are.
 size_t renumber_by_first_use(std::span<uint32_t> labels, size_t limit);
+
+struct UnionFind;
+
+struct SetNumbers {
+  std::vector<uint32_t> set_of;  // Per element; the largest u32 for one that was left out.
+  size_t count = 0;
+
+  IndexLists members() const { return group_indices(set_of, count); }
+};
+
+// Numbers the sets in the order of their first elements, of all or of those that `counts` accepts.
+SetNumbers number_sets(UnionFind& sets);
+SetNumbers number_sets(UnionFind& sets, FunctionRef<bool(uint32_t)> counts);
 
 }  // namespace qeb

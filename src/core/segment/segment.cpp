@@ -71,8 +71,7 @@ uint32_t commonest(std::span<uint32_t> labels) {
 }
 
 void absorb_small_segments(const SegReps& reps, uint64_t min_reps, std::vector<uint32_t>& labels) {
-  std::vector<uint32_t> sizes(labels.size());
-  for (const uint32_t label : labels) ++sizes[label];
+  const std::vector<uint32_t> sizes = count_labels(labels, labels.size());
   for (int pass = 0; pass < kAbsorptionPasses; ++pass) {
     labels = reps.rep_grid.map_points(0u, [&](GridPoint rep) {
       if (sizes[labels[rep.index]] >= min_reps) return labels[rep.index];
@@ -99,9 +98,7 @@ float normal_variation_at(const SegReps& reps, uint32_t rep) {
 
 float largest_label_share(std::span<const uint32_t> labels, size_t count) {
   if (labels.empty()) return 0;
-  std::vector<uint32_t> sizes(count);
-  for (const uint32_t label : labels) ++sizes[label];
-  return static_cast<float>(std::ranges::max(sizes)) / static_cast<float>(labels.size());
+  return static_cast<float>(std::ranges::max(count_labels(labels, count))) / static_cast<float>(labels.size());
 }
 
 Segmentation label_segments(Positions points, const SegReps& reps, const SegParams& params, Progress* progress) {

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/classify/class_model.h"
+#include "core/classify/point_features.h"
+#include "core/classify/random_forest.h"
+
+namespace qeb {
+
+// The labels of an aerial forest; any higher one counts as Other.
+namespace aerial_label {
+enum : uint8_t { Ground, Vegetation, Building, Other };
+}
+
+// The places of the values that an aerial forest tests.
+enum class AerialValue {
+  Linearity,
+  LinearityWide,
+  Planarity,
+  PlanarityWide,
+  Sphericity,
+  Anisotropy,
+  Omnivariance,
+  Eigenentropy,
+  CurvatureChange,
+  Verticality,
+  DirectionVerticality,
+  DensityFine,
+  DensityMid,
+  DensityCoarse,
+  DensityContrast,
+  HeightRange,
+  HeightAboveGround,
+};
+
+std::array<float, 17> aerial_values(const PointFeatures& features);
+
+// The forest that ships with QEB.
+const RandomForest& aerial_forest();
+
+// A class of the outdoor template for every point; without a forest that is Other. Vegetation is split by height at
+// QEB_VEG_LOW_MAX and QEB_VEG_MED_MAX.
+Classes classify_aerial(Positions points, Vec3 up, const RandomForest* forest);
+
+}  // namespace qeb

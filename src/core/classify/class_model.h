@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/classify/taxonomy.h"
+
+namespace qeb {
+
+enum class ClassModel : uint8_t { Indoor, Powerline, PowerlineDev, OutdoorLidar, StreetscapeDev };
+
+struct ClassModelInfo {
+  ClassModel model;
+  std::string_view key;  // As stored in preferences and projects.
+  std::string_view display_name;
+  TaxonomyTemplate class_template;  // Whose ids the model writes.
+};
+
+inline constexpr std::array<ClassModelInfo, 5> kClassModels{{
+    {ClassModel::Indoor, "indoor", "Indoor", TaxonomyTemplate::Indoor},
+    {ClassModel::Powerline, "powerline", "Powerlines (legacy)", TaxonomyTemplate::Powerlines},
+    {ClassModel::PowerlineDev, "powerline-dev", "Powerlines", TaxonomyTemplate::Powerlines},
+    {ClassModel::OutdoorLidar, "outdoor-lidar", "Outdoor (LiDAR)", TaxonomyTemplate::Outdoor},
+    {ClassModel::StreetscapeDev, "streetscape-dev", "Streetscape (Dev)", TaxonomyTemplate::Streetscape},
+}};
+
+inline const ClassModelInfo& model_info(ClassModel model) { return at(kClassModels, std::to_underlying(model)); }
+
+// An unknown key reads as the indoor model.
+constexpr ClassModel model_from_key(std::string_view key) {
+  for (const ClassModelInfo& info : kClassModels) {
+    if (info.key == key) return info.model;
+  }
+  return ClassModel::Indoor;
+}
+
+// A class id for every point, segment or representative.
+using Classes = std::vector<uint8_t>;
+
+}  // namespace qeb
