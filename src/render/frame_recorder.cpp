@@ -99,9 +99,13 @@ class Recorder {
   }
 
   void record_fill_pass() {
+    {
+      auto pass = encoder_.begin_pass({"qeb.occupancy.pass", {{targets_.occupancy, kNothing}}});
+      draw_screen(pass, pipelines_.occupancy, {targets_.scene_group});
+    }
     auto pass =
         encoder_.begin_pass({"qeb.fill.pass", {{targets_.filled_colour, kBlack}, {targets_.filled_depth, kBlack}}});
-    draw_screen(pass, pipelines_.fill, {plan_.globals, targets_.scene_group});
+    draw_screen(pass, pipelines_.fill, {plan_.globals, targets_.scene_group, targets_.occupancy_group});
   }
 
   void record_push_pull() {

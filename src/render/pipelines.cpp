@@ -71,7 +71,9 @@ Pipelines::Pipelines(gpu::Device& device, const BindGroupLayouts& layouts, gpu::
     {splat,                {"qeb.splat.pipeline", splat_vert, splat_frag,
                             {layouts.splats}, {}, {{target_format, Premultiplied}}, Test}},
 
-    {fill,           {"qeb.fill.pipeline", screen_vert, fill_frag, {globals, blit}, {}, {opaque, {kLinearDepthFormat}}}},
+    {occupancy,      {"qeb.occupancy.pipeline", screen_vert, occupancy_frag, {blit}, {}, {{kOccupancyFormat}}}},
+    {fill,           {"qeb.fill.pipeline", screen_vert, fill_frag,
+                      {globals, blit, layouts.image}, {}, {opaque, {kLinearDepthFormat}}}},
     {push_pull_init, {"qeb.ppinit.pipeline", screen_vert, ppinit_frag, {blit}, {}, {weighted}}},
     {push_pull_down, {"qeb.ppdown.pipeline", screen_vert, ppdown_frag, {layouts.image}, {}, {weighted}}},
     {edl,            {"qeb.edl.pipeline", screen_vert, edl_frag, {globals, blit}, {}, {opaque}}},

@@ -5,6 +5,7 @@
 namespace qeb {
 
 // The formats of the targets that are not in the window's format.
+inline constexpr gpu::Format kOccupancyFormat = gpu::Format::R8Unorm;
 inline constexpr gpu::Format kLinearDepthFormat = gpu::Format::R32Float;
 inline constexpr gpu::Format kWeightedColourFormat = gpu::Format::Rgba16Float;
 
@@ -36,6 +37,7 @@ struct Pipelines {
   gpu::Pipeline mesh;
   gpu::Pipeline splat;
 
+  gpu::Pipeline occupancy;
   gpu::Pipeline fill;
   gpu::Pipeline push_pull_init;
   gpu::Pipeline push_pull_down;

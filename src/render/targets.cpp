@@ -8,6 +8,14 @@ namespace {
 
 constexpr uint32_t kMaxPyramidLevels = 7;
 
+// As shaders/occupancy.glsl has it.
+constexpr uint32_t kOccupancyBlockPx = 12;
+
+gpu::Size occupancy_size(gpu::Size size) {
+  const auto blocks = [](uint32_t pixels) { return static_cast<uint32_t>(div_ceil(pixels, kOccupancyBlockPx)); };
+  return {blocks(size.width), blocks(size.height)};
+}
+
 }  // namespace
 
 Targets Targets::make(gpu::Device& device, const BindGroupLayouts& layouts, gpu::Format format, gpu::Size size) {
@@ -25,6 +33,9 @@ Targets Targets::make(gpu::Device& device, const BindGroupLayouts& layouts, gpu:
 
   made.surfel_sums = target("qeb.surfel_gauss.accum", kWeightedColourFormat);
   made.surfel_sums_group = device.create_bind_group("qeb.surfel_gauss.resolve.bg", layouts.image, {made.surfel_sums});
+
+  if (!failed()) made.occupancy = device.create_texture({"qeb.occupancy", occupancy_size(size), kOccupancyFormat, true});
+  made.occupancy_group = device.create_bind_group("qeb.occupancy.bg", layouts.image, {made.occupancy});
 
   made.filled_colour = target("qeb.fill.color", format);
   made.filled_depth = target("qeb.fill.depth", kLinearDepthFormat);

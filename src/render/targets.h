@@ -11,7 +11,7 @@ struct PyramidLevel {
   gpu::BindGroup group;
 };
 
-// The off-screen images of the 3D view, all of one size, and the bind groups through which later passes read them.
+// The off-screen images of the 3D view for one size, and the bind groups through which later passes read them.
 struct Targets {
   // Stops at the first object that cannot be made, leaving the set incomplete.
   static Targets make(gpu::Device& device, const BindGroupLayouts& layouts, gpu::Format format, gpu::Size size);
@@ -25,6 +25,9 @@ struct Targets {
 
   gpu::Texture surfel_sums;  // Weighted colour, and weight, of the Gaussian surfels.
   gpu::BindGroup surfel_sums_group;
+
+  gpu::Texture occupancy;  // One texel per block of pixels: whether it holds any geometry.
+  gpu::BindGroup occupancy_group;
 
   gpu::Texture filled_colour;  // The reconstructed surface.
   gpu::Texture filled_depth;

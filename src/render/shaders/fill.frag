@@ -2,9 +2,11 @@
 // Screen-space surface reconstruction: each pixel takes the nearest surface around it, so that sparse points read as a
 // closed surface and changes of detail do not show.
 #include "view.glsl"
+#include "occupancy.glsl"
 
 layout(set = 1, binding = 0) uniform texture2D scene_colour;
 layout(set = 1, binding = 1) uniform texture2D scene_depth;
+layout(set = 2, binding = 0) uniform texture2D occupancy;
 
 layout(location = 0) out vec4 filled_colour;
 layout(location = 1) out float filled_depth;
@@ -14,6 +16,14 @@ const int kWideRadius = 6;
 
 float depth_at(ivec2 offset) {
   return texelFetch(scene_depth, clamp_to_target(this_pixel() + offset), 0).r;
+}
+
+// The wide window touches at most two blocks along each axis.
+bool anything_near() {
+  ivec2 low = clamp_to_target(this_pixel() - kWideRadius) / kOccupancyBlockPx;
+  ivec2 high = clamp_to_target(this_pixel() + kWideRadius) / kOccupancyBlockPx;
+  return texelFetch(occupancy, low, 0).r + texelFetch(occupancy, ivec2(high.x, low.y), 0).r +
+         texelFetch(occupancy, high, 0).r + texelFetch(occupancy, ivec2(low.x, high.y), 0).r > 0.0;
 }
 
 struct Scan {
@@ -54,16 +64,16 @@ vec3 front_colour(int radius, float front_depth) {
 }
 
 void main() {
+  filled_colour = texelFetch(scene_colour, this_pixel(), 0);
+  filled_depth = kNoSurface;
+  if (!anything_near()) return;
+
   int radius = kTightRadius;
   Scan found = scan(radius);
   if (found.nearest >= 1.0) {
     radius = kWideRadius;
     found = scan(radius);
-    if (!found.enclosed) {
-      filled_colour = texelFetch(scene_colour, this_pixel(), 0);
-      filled_depth = kNoSurface;
-      return;
-    }
+    if (!found.enclosed) return;
   }
   filled_depth = linearize(found.nearest);
   filled_colour = vec4(front_colour(radius, filled_depth), 1.0);
