@@ -34,7 +34,8 @@ Targets Targets::make(gpu::Device& device, const BindGroupLayouts& layouts, gpu:
   made.surfel_sums = target("qeb.surfel_gauss.accum", kWeightedColourFormat);
   made.surfel_sums_group = device.create_bind_group("qeb.surfel_gauss.resolve.bg", layouts.image, {made.surfel_sums});
 
-  if (!failed()) made.occupancy = device.create_texture({"qeb.occupancy", occupancy_size(size), kOccupancyFormat, true});
+  if (!failed())
+    made.occupancy = device.create_texture({"qeb.occupancy", occupancy_size(size), kOccupancyFormat, true});
   made.occupancy_group = device.create_bind_group("qeb.occupancy.bg", layouts.image, {made.occupancy});
 
   made.filled_colour = target("qeb.fill.color", format);
