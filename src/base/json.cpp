@@ -1,26 +1,44 @@
 #include "base/json.h"
 
+#include <set>
+
 #include "base/text.h"
 
 namespace qeb {
 namespace {
 
 // Copying and printing a document recurse once per level.
-constexpr int kMaxNesting = 128;
+constexpr size_t kMaxNesting = 128;
 
-bool nests_too_deeply(std::string_view text) {
-  int depth = 0;
-  bool in_string = false;
-  for (size_t i = 0; i < text.size() && depth <= kMaxNesting; ++i) {
-    const char c = text[i];
-    if (c == '"') in_string = !in_string;
-    if (in_string) {
-      i += c == '\\';
-    } else {
-      depth = std::max(0, depth + (c == '[' || c == '{') - (c == ']' || c == '}'));
+// Finding a key of an ordered object takes a scan, so a huge object would take quadratic time to read.
+constexpr size_t kMaxKeys = 1024;
+
+// Removes a string's contents and closing quote from `text` and returns the contents as they are written.
+std::string_view take_string(std::string_view& text) {
+  size_t end = 0;
+  while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+  const std::string_view contents = text.substr(0, end);
+  text.remove_prefix(std::min(end + 1, text.size()));
+  return contents;
+}
+
+// Refuses what the parser would accept but QEB must not. Malformed text is left to the parser.
+Status check_structure(std::string_view text) {
+  std::vector<std::set<std::string_view>> keys_by_level;
+  for (std::string_view last_string; !text.empty();) {
+    const char c = text.front();
+    text.remove_prefix(1);
+    if (c == '"') last_string = take_string(text);
+    if (c == '[' || c == '{') keys_by_level.emplace_back();
+    if (keys_by_level.empty()) continue;
+    if (keys_by_level.size() > kMaxNesting) return fail("the JSON is nested too deeply");
+    if (keys_by_level.back().size() > kMaxKeys) return fail("a JSON object has too many fields");
+    if (c == ':' && !keys_by_level.back().insert(last_string).second) {
+      return fail("duplicate field `{}`", to_valid_utf8(last_string));
     }
+    if (c == ']' || c == '}') keys_by_level.pop_back();
   }
-  return depth > kMaxNesting;
+  return {};
 }
 
 // Drops the library's "[json.exception.parse_error.101] " tag.
@@ -32,7 +50,7 @@ std::string_view plain_words(std::string_view message) {
 }  // namespace
 
 Result<Json> parse_json(std::string_view text) {
-  if (nests_too_deeply(text)) return fail("the JSON is nested too deeply");
+  QEB_TRY(check_structure(text));
   try {
     return Result<Json>(std::in_place, Json::parse(text));
   } catch (const Json::exception& error) {

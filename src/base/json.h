@@ -16,7 +16,7 @@ namespace qeb {
 
 using Json = nlohmann::ordered_json;
 
-// Fails on malformed text and on nesting deeper than any of QEB's files.
+// Fails on malformed text, on a repeated key, and on nesting or objects far larger than in any of QEB's files.
 Result<Json> parse_json(std::string_view text);
 
 // Indented by two spaces, or on one line. Malformed UTF-8 is replaced, never an error.

@@ -61,6 +61,20 @@ void Renderer::set_mesh_scene(const MeshData& mesh) {
   scene.stats.drawn = scene.mesh.triangle_count();
 }
 
+void Renderer::set_resident_colours(const PointStore& store, const PointColourFn& colour_of) {
+  auto& scene = change().scene;
+  scene.points = {};
+  state_->device.wait_idle();
+  scene.points = ResidentPoints::upload(state_->device, "qeb.points", store, colour_of);
+}
+
+void Renderer::replace_splats(const SplatSet& splats) {
+  auto& scene = change().scene;
+  scene.splats = {};
+  state_->device.wait_idle();
+  scene.splats = SplatLayer::upload(state_->device, state_->layouts, splats);
+}
+
 bool Renderer::is_streaming() const { return state_->scene.pool.has_value(); }
 
 void Renderer::set_stream_colours(PointColourFn colour_of, bool hide_stale) {

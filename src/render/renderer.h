@@ -55,6 +55,11 @@ class Renderer {
   void set_splats(const SplatSet& splats);
   void set_mesh_scene(const MeshData& mesh);
 
+  // Uploads the shown cloud again in other colours. Its normals go; the rest of the scene stays.
+  void set_resident_colours(const PointStore& store, const PointColourFn& colour_of);
+  // Shows other splats and leaves the rest of the scene.
+  void replace_splats(const SplatSet& splats);
+
   // Whether the cloud is streamed through the point pool.
   bool is_streaming() const;
   // Recolours a streamed cloud, and no other. With `hide_stale` a node vanishes until it has its new colours.

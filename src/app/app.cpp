@@ -1,0 +1,31 @@
+#include "app/app.h"
+
+#include "app/view/quality.h"
+#include "base/env.h"
+#include "render/video_writer.h"
+
+namespace qeb {
+
+App::App(gpu::Device& device, gpu::Format target_format)
+    : renderer(device, target_format),
+      prefs_file(load_prefs()),
+      settings(prefs_file.prefs),
+      has_ffmpeg(ffmpeg_available()),
+      self_test(env::is_set("QEB_CHAOS")) {
+  choose_startup_quality(*this, device.adapter());
+}
+
+App::~App() = default;
+
+bool is_busy(const App& app) {
+  return any_job_running() || app.view.arrival_glide || app.scene.splats || app.renderer.has_pending_work();
+}
+
+bool on_exit(App& app) {
+  constexpr std::chrono::seconds kGraceForJobs{2};
+  if (!app.self_test) flush_prefs(app.prefs_file);
+  cancel_all_jobs();
+  return wait_for_job_threads(kGraceForJobs);
+}
+
+}  // namespace qeb

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/confirmation.h"
+#include "app/load/loader.h"
+#include "app/messages.h"
+#include "app/prefs/prefs_file.h"
+#include "app/scene/scene_state.h"
+#include "app/view/view.h"
+#include "render/renderer.h"
+
+namespace qeb {
+
+// Which of the tool windows that outlast a scene are open.
+struct Windows {
+  bool about = false;
+  bool measure = false;
+};
+
+// All of the program's state. It belongs to the interface thread; jobs own or share their inputs and never see it.
+// User actions are free functions in the file of their subject. They check their own preconditions and take paths and
+// the time as arguments, so that the interface, the tests and the self-test can all call them.
+struct App {
+  // Loads the preferences and, on a first start, chooses a quality that suits the GPU.
+  App(gpu::Device& device, gpu::Format target_format);
+  App(const App&) = delete;
+  ~App();
+
+  Renderer renderer;
+  Messages messages;
+  PrefsFile prefs_file;
+  Prefs settings;
+  View view;
+  Windows windows;
+  Loader loader;
+  SceneState scene;
+
+  uint64_t next_item_id = 0;
+  std::optional<uint64_t> index_cache_bytes;  // The size of the per-user cache, once measured.
+  bool has_ffmpeg;
+  bool self_test;  // Nothing asks for confirmation, and no preferences are saved.
+};
+
+// Whether frames should follow each other without a pause.
+bool is_busy(const App& app);
+
+// Saves the preferences, cancels the jobs and waits briefly for them. False if one is still at work; the process must
+// then end without running destructors.
+bool on_exit(App& app);
+
+}  // namespace qeb

@@ -1,0 +1,45 @@
+#include "app/confirmation.h"
+
+#include "app/app.h"
+#include "io/cache/prune.h"
+
+namespace qeb {
+namespace {
+
+void clear_index_cache(App& app) {
+  const auto pruned = prune_lod_cache(0);
+  if (!pruned) return app.messages.notify_error("Could not clear the cache: {}", pruned.error().chain());
+  app.index_cache_bytes = lod_cache_size();
+  app.messages.status("Freed {:.1f} GB of index cache.", static_cast<double>(pruned->freed) / 1e9);
+}
+
+}  // namespace
+
+void request_confirmation(App& app, PendingAction action) {
+  if (app.self_test) return run_pending_action(app, action);
+  Confirmations& confirmations = app.scene.confirmations;
+  if (std::ranges::count(confirmations.declined_actions, action) == 0) confirmations.pending_action = std::move(action);
+}
+
+void confirm_pending_action(App& app) {
+  if (const auto action = std::exchange(app.scene.confirmations.pending_action, {})) run_pending_action(app, *action);
+}
+
+void decline_pending_action(App& app) {
+  const auto action = std::exchange(app.scene.confirmations.pending_action, {});
+  if (!action) return;
+  app.scene.confirmations.declined_actions.push_back(*action);
+  app.messages.status("Cancelled.");
+  if (*action == PendingAction(pending::ReRun{AnalysisKind::Normals}) &&
+      std::exchange(app.settings.surfels_on, false)) {
+    app.messages.status(
+        "Cancelled — surfels turned off, as they need normals this cloud is too large to compute at full density.");
+  }
+}
+
+void run_pending_action(App& app, const PendingAction& action) {
+  if (const auto* open = std::get_if<pending::Open>(&action)) start_load(app, open->path, LoadAs::ConfirmedScene);
+  if (std::holds_alternative<pending::ClearCache>(action)) clear_index_cache(app);
+}
+
+}  // namespace qeb

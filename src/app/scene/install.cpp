@@ -1,0 +1,75 @@
+#include "app/scene/install.h"
+
+#include "app/app.h"
+#include "app/scene/layers.h"
+#include "base/display.h"
+
+namespace qeb {
+namespace {
+
+void take_data(App& app, LoadedDataset& dataset) {
+  SceneState& scene = app.scene;
+  if (auto* store = std::get_if<PointStore>(&dataset.data)) {
+    scene.store = std::make_shared<const PointStore>(std::move(*store));
+    app.renderer.show_indexed_cloud(scene.store);
+  } else if (auto* splats = std::get_if<SplatSet>(&dataset.data)) {
+    scene.splats = std::make_shared<const SplatSet>(std::move(*splats));
+    app.renderer.set_splats(*scene.splats);
+  } else {
+    scene.scene_mesh = std::make_shared<const MeshData>(std::get<MeshData>(std::move(dataset.data)));
+    app.renderer.set_mesh_scene(*scene.scene_mesh);
+  }
+  scene.source_cameras = std::move(dataset.source_cameras);
+}
+
+void report_loaded(App& app) {
+  const SceneItem& item = app.scene.items.front();
+  app.messages.status("Loaded {} — {} {}.", item.name, format_thousands(item.element_count),
+                      item.kind == LayerKind::GaussianSplat ? "splats" : "points");
+  if (const size_t cameras = app.scene.source_cameras.size(); cameras > 0) {
+    app.messages.status_line +=
+        fmt::format(" {} source cameras{}.", cameras, app.settings.show_cameras ? "" : " (overlay is off)");
+  }
+}
+
+}  // namespace
+
+void install_dataset(App& app, LoadedDataset dataset, double now, InstallOptions options) {
+  SceneState& scene = app.scene = {};
+  scene.source_path = std::move(options.source_path);
+  scene.is_preview = options.is_preview;
+  scene.scene_origin = dataset.extent().origin;
+  scene.scene_bounds = dataset.extent().bounds();
+  scene.view_sphere = dataset.view_sphere;
+  scene.selected_kind = dataset.kind();
+  add_scene_item(app, dataset.name, dataset.kind(), dataset.extent(), dataset.count());
+  take_data(app, dataset);
+
+  app.view.camera.projection = Perspective{};
+  if (options.fresh) glide_to(app, scene.view_sphere, now, CameraTransition::Kind::NewScene);
+  report_loaded(app);
+}
+
+void open_demo_scene(App& app, DemoScene scene, double now) {
+  if (refuse_while_loading(app)) return;
+  auto dataset = make_dataset(std::string(demo_dataset_name(scene)), generate_demo_data(scene));
+  QEB_CHECK(dataset.has_value());
+  const Bounds bounds = dataset->extent().bounds();
+  dataset->view_sphere = {bounds.centre(), demo_view_radius(scene, bounds)};
+  install_dataset(app, *std::move(dataset), now);
+}
+
+void show_replaced_cloud(App& app) {
+  SceneState& scene = app.scene;
+  app.renderer.show_indexed_cloud(scene.store);
+  scene.derived.surfel_normals_uploaded = false;
+  scene.colouring.voxel_view = false;
+  scene.colouring.recoloured = false;
+  for (const ComparisonLayer& layer : scene.comparison_layers) {
+    app.renderer.set_layer_visible(app.renderer.add_point_layer(*layer.store), scene.find_item(layer.item_id)->visible);
+  }
+  if (scene.derived.segment_mesh) app.renderer.set_mesh(*scene.derived.segment_mesh);
+  recolour_points(app);
+}
+
+}  // namespace qeb

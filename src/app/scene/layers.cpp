@@ -1,0 +1,100 @@
+#include "app/scene/layers.h"
+
+#include "app/app.h"
+#include "base/display.h"
+#include "base/log.h"
+#include "base/parallel.h"
+#include "core/lod/build.h"
+
+namespace qeb {
+namespace {
+
+// A model is sampled about as densely as the cloud that it will be compared with.
+constexpr uint64_t kMinMeshSamples = 200'000;
+constexpr uint64_t kMaxMeshSamples = 4'000'000;
+
+struct LayerData {
+  PointStore store;
+  std::optional<MeshData> mesh;
+};
+
+Result<LayerData> layer_data_of(LoadedDataset& dataset) {
+  if (auto* store = std::get_if<PointStore>(&dataset.data)) return LayerData{std::move(*store)};
+  if (auto* splats = std::get_if<SplatSet>(&dataset.data)) {
+    return LayerData{QEB_TRY(build_point_store(pack_points(*splats)))};
+  }
+  return fail("A model cannot be a layer.");
+}
+
+// Rebases an extent onto `origin`; returns the shift that its positions need.
+Vec3 rebase(Extent& extent, DVec3 origin) {
+  const Vec3 shift(std::exchange(extent.origin, origin) - origin);
+  extent.set_bounds({extent.bounds_min + shift, extent.bounds_max + shift});
+  return shift;
+}
+
+void move_to_origin(LayerData& layer, DVec3 origin) {
+  if (const Vec3 shift = rebase(layer.store, origin); shift != Vec3(0)) {
+    auto& points = points_make_owned(layer.store.points);
+    parallel_for(points.size(), [&](size_t i) { points[i].pos += shift; });
+    for (LodNode& node : layer.store.nodes) node.centre += shift;
+  }
+  if (!layer.mesh) return;
+  const Vec3 shift = rebase(*layer.mesh, origin);
+  for (Vec3& position : layer.mesh->positions) position += shift;
+}
+
+}  // namespace
+
+uint64_t add_scene_item(App& app, std::string name, LayerKind kind, const Extent& extent, uint64_t element_count) {
+  SceneItem& item = app.scene.items.emplace_back(
+      SceneItem{.id = app.next_item_id++, .element_count = element_count, .name = std::move(name), .kind = kind});
+  item.set_extent(extent);
+  app.scene.selected_layer = item.id;
+  return item.id;
+}
+
+bool add_comparison_layer(App& app, LoadedDataset dataset, const fs::path& path, double now) {
+  SceneState& scene = app.scene;
+  const Vec3 shift(dataset.extent().origin - scene.scene_origin);
+  auto data = layer_data_of(dataset);
+  if (!data) {
+    app.messages.notify_error("{}", data.error().chain());
+    return false;
+  }
+  move_to_origin(*data, scene.scene_origin);
+
+  const auto store = std::make_shared<const PointStore>(std::move(data->store));
+  app.renderer.add_point_layer(*store);
+  scene.comparison_layers.push_back({
+      .path = path,
+      .store = store,
+      .item_id = add_scene_item(app, dataset.name, LayerKind::PointCloud, *store, store->point_count),
+      .mesh = data->mesh ? std::make_shared<const MeshData>(*std::move(data->mesh)) : nullptr,
+  });
+  scene.scene_bounds.add(store->bounds());
+
+  const ViewSphere sphere{dataset.view_sphere.centre + shift, dataset.view_sphere.radius};
+  glide_to(app, sphere, now, CameraTransition::Kind::AddedLayer);
+  app.messages.status("Added layer {} — {} points.", dataset.name, format_thousands(store->point_count));
+  return true;
+}
+
+void toggle_item_visibility(App& app, uint64_t id) {
+  SceneItem* item = app.scene.find_item(id);
+  if (!item) return;
+  item->visible = !item->visible;
+  const auto& layers = app.scene.comparison_layers;
+  const auto layer = std::ranges::find(layers, id, &ComparisonLayer::item_id);
+  if (layer != layers.end()) app.renderer.set_layer_visible(layer - layers.begin(), item->visible);
+}
+
+void select_item(App& app, uint64_t id) {
+  const SceneItem* item = app.scene.find_item(id);
+  if (!item) return;
+  app.scene.selected_layer = id;
+  app.scene.selected_kind = item->kind;
+  frame_scene(app);
+}
+
+}  // namespace qeb

@@ -1,0 +1,24 @@
+#pragma once
+
+// The scene list and the comparison layers.
+
+#include "app/load/dataset.h"
+
+namespace qeb {
+
+struct App;
+
+// Appends an item with the next id, selects it and returns the id.
+uint64_t add_scene_item(App& app, std::string name, LayerKind kind, const Extent& extent, uint64_t element_count);
+
+// Adds the dataset as points in the scene's coordinates and frames it; a mesh is sampled. False, with a message, if it
+// could not be added.
+bool add_comparison_layer(App& app, LoadedDataset dataset, const fs::path& path, double now);
+
+// The Scene panel's eye.
+void toggle_item_visibility(App& app, uint64_t id);
+
+// A click on an item's name: selects it and frames the scene.
+void select_item(App& app, uint64_t id);
+
+}  // namespace qeb

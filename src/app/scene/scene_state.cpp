@@ -1,0 +1,26 @@
+#include "app/scene/scene_state.h"
+
+namespace qeb {
+
+SceneState::SceneState() = default;
+SceneState::SceneState(SceneState&&) noexcept = default;
+SceneState& SceneState::operator=(SceneState&&) noexcept = default;
+SceneState::~SceneState() = default;
+
+const SceneItem* SceneState::find_item(uint64_t id) const {
+  const auto found = std::ranges::find(items, id, &SceneItem::id);
+  return found == items.end() ? nullptr : &*found;
+}
+
+SceneItem* SceneState::find_item(uint64_t id) { return const_cast<SceneItem*>(std::as_const(*this).find_item(id)); }
+
+Bounds SceneState::display_bounds() const {
+  Bounds bounds;
+  if (scene_bounds.empty()) return bounds;
+  // The rotations only swap and negate axes, so opposite corners stay opposite.
+  bounds.add(to_display(up_axis, scene_bounds.min));
+  bounds.add(to_display(up_axis, scene_bounds.max));
+  return bounds;
+}
+
+}  // namespace qeb

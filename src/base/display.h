@@ -1,0 +1,25 @@
+#pragma once
+
+// Counts, times and names as people read them.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/format.h"
+
+namespace qeb {
+
+// "1,234,567".
+std::string format_thousands(uint64_t count);
+
+// "2h 3m", "1m 0s" or "59s".
+std::string format_duration(double seconds);
+
+// At most `max` characters, with "…" in place of the middle.
+std::string ellipsize_middle(std::string_view text, size_t max);
+
+// The last component of a path as valid text, or `fallback` if it has none.
+std::string display_name(const fs::path& path, std::string_view fallback);
+
+}  // namespace qeb

@@ -1,0 +1,40 @@
+#include "ui/properties/properties_panel.h"
+
+#include "app/app.h"
+#include "gui/gui.h"
+#include "ui/properties/display_section.h"
+
+namespace qeb::ui {
+namespace {
+
+void navigation_section_ui(App& app) {
+  gui::checkbox("Fly mode (game)", app.view.fly_mode);
+  gui::checkbox("Invert look Y", app.settings.fly_invert_y).tip("Flip the vertical mouse-look direction in fly mode.");
+  gui::slider("Fly speed", app.settings.fly_speed, kFlySpeedRange.min, kFlySpeedRange.max, {.logarithmic = true});
+  gui::note("Arrows / WASD move · drag to look · wheel = speed");
+}
+
+void camera_readout_ui(const OrbitCamera& camera) {
+  const auto grid = gui::grid("camera", {.spacing = {12, 4}, .row_height = 0});
+  const std::pair<std::string_view, std::string> rows[] = {{"distance", fmt::format("{:.2f}", camera.distance)},
+                                                           {"yaw", fmt::format("{:.0f}°", to_degrees(camera.yaw))},
+                                                           {"pitch", fmt::format("{:.0f}°", to_degrees(camera.pitch))}};
+  for (const auto& [name, value] : rows) {
+    gui::label(name).muted();
+    gui::label(value);
+  }
+}
+
+}  // namespace
+
+void properties_panel_ui(App& app, [[maybe_unused]] double now) {
+  gui::space(4);
+  gui::heading("Properties");
+  gui::separator();
+  const auto scrolling = gui::scroll_area("properties");
+  if (auto section = gui::section("Display", {.open_at_first = true})) display_section_ui(app);
+  if (auto section = gui::section("Navigation")) navigation_section_ui(app);
+  if (auto section = gui::section("Camera", {.open_at_first = true})) camera_readout_ui(app.view.camera);
+}
+
+}  // namespace qeb::ui

@@ -1,0 +1,52 @@
+#include "ui/viewport/viewport.h"
+
+#include "app/app.h"
+#include "gui/gui.h"
+#include "ui/viewport/hud.h"
+#include "ui/viewport/navigation.h"
+
+namespace qeb::ui {
+namespace {
+
+void record_layout(View& view, gui::Rect rect) {
+  const auto pixels = [](float points) {
+    return std::max(saturate_cast<uint32_t>(std::round(points * gui::pixels_per_point())), 1u);
+  };
+  view.viewport_min = rect.min;
+  view.viewport_size = rect.size();
+  view.viewport_px = {pixels(rect.width()), pixels(rect.height())};
+}
+
+void handle_input(App& app, const gui::Canvas& view) {
+  if (app.scene.section.state == SectionState::View2d) return navigate_section_view(app, view);
+  focus_on_double_click(app, view);
+  if (app.view.fly_mode) return navigate_flying(app, view);
+  navigate_orbit(app.view.camera, view);
+}
+
+void paint_scene(App& app, const gui::Canvas& view) {
+  FramePacing& pacing = app.view.pacing;
+  // The step to the next frame times this one only if that frame follows at once.
+  if (!pacing.last_picture_reused) gui::repaint();
+  pacing.step(gui::frame_step(), app.view.camera, app.settings);
+
+  const auto prepare = [&app, frame = frame_params(app, app.view.camera, app.view.viewport_px)](gpu::Encoder& encoder) {
+    app.view.pacing.last_picture_reused = app.renderer.prepare(encoder, frame) == FrameOutcome::Reused;
+  };
+  view.painter.callback(view.rect, {prepare, [&app](gpu::RenderPass& pass) { app.renderer.paint(pass); }});
+}
+
+}  // namespace
+
+void viewport_ui(App& app, [[maybe_unused]] double now) {
+  const gui::Canvas view = gui::canvas("Viewport", gui::available_size());
+  record_layout(app.view, view.rect);
+  handle_input(app, view);
+  paint_scene(app, view);
+
+  paint_statistics(app, view);
+  if (app.view.fly_mode) paint_fly_crosshair(view);
+  paint_arrival_veil(app.view, view);
+}
+
+}  // namespace qeb::ui
