@@ -34,7 +34,8 @@ Response draw_button(const WidgetOptions& options, Look look) {
   Font font = options.font;
   if (options.small) font.size = std::min(font.size, 12.0f);
   const float padding = options.small ? 7 : look == Look::chip ? kChipPadding : theme::kButtonPadding.x;
-  const float height = options.small ? 20 : std::max(theme::kControlHeight, line_height(font) + 8);
+  const float usual_height = options.small ? 20 : std::max(theme::kControlHeight, line_height(font) + 8);
+  const float height = options.height > 0 ? options.height : usual_height;
   const float icon_width = options.icon ? kIconSize + kIconGap : 0;
   const float content = icon_width + line_width(options.text, font);
   const float room = flow().kind == Flow::Kind::wrapping_row ? flow().limit - flow().bounds.min.x : flow().text_width();

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
+
+#include "base/math.h"
 
 namespace qeb::gui {
 
@@ -13,7 +14,7 @@ struct Colour {
   constexpr Colour() = default;
   constexpr Colour(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha = 255)
       : r(red), g(green), b(blue), a(alpha) {}
-  constexpr Colour(const std::array<uint8_t, 3>& rgb) : Colour(rgb[0], rgb[1], rgb[2]) {}
+  Colour(Rgb8 rgb) : Colour(rgb.r, rgb.g, rgb.b) {}
 
   // From channels that are already multiplied by their alpha.
   static constexpr Colour premultiplied(int red, int green, int blue, uint8_t alpha) {

@@ -23,6 +23,7 @@ struct FrameInput {
   Vec2 size{0};  // points
   float pixels_per_point = 1;
   double time = 0;  // seconds
+  float last_cost = 0;  // seconds
 };
 
 enum class Cursor { arrow, hand, text, resize_horizontal };

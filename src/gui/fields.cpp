@@ -29,7 +29,7 @@ Response draw_field(const WidgetOptions& options, std::string& text, int lines) 
   return response;
 }
 
-bool colour_picker(std::array<uint8_t, 3>& rgb) {
+bool colour_picker(Rgb8& rgb) {
   constexpr float kWidth = 220;
   constexpr ImGuiColorEditFlags kFlags = ImGuiColorEditFlags_NoSidePreview | ImGuiColorEditFlags_NoSmallPreview |
                                          ImGuiColorEditFlags_NoOptions | ImGuiColorEditFlags_NoLabel |
@@ -81,7 +81,7 @@ Widget text_area(std::string_view name, std::string& text, int lines) {
   return {name, [&text, lines](const WidgetOptions& options) { return draw_field(options, text, lines); }};
 }
 
-Widget colour_field(std::string_view name, std::array<uint8_t, 3>& rgb) {
+Widget colour_field(std::string_view name, Rgb8& rgb) {
   return {name, [&rgb](const WidgetOptions& options) {
             const Id id = make_id("colour", options.text);
             Response response = control(id, allocate({44, theme::kControlHeight}), options);

@@ -1,13 +1,14 @@
 // Positions and sizes of the interface, in points: x to the right, y downwards.
 #pragma once
 
-#include <glm/vec2.hpp>
+
+#include "base/math.h"
 
 #include <algorithm>
 
 namespace qeb::gui {
 
-using Vec2 = glm::vec2;
+using qeb::Vec2;
 
 // Places in a rectangle, as fractions of its size.
 namespace anchor {

@@ -7,6 +7,7 @@ namespace qeb::gui {
 
 double frame_time() { return state().frame.time; }
 float frame_step() { return state().step; }
+float frame_cost() { return state().frame.last_cost; }
 Rect screen_rect() { return {Vec2(0), state().frame.size}; }
 float pixels_per_point() { return state().frame.pixels_per_point; }
 

@@ -52,6 +52,8 @@ inline constexpr Modifiers kAlt{.alt = true};
 // The clock at the start of this frame, and its step since the last one, in seconds.
 double frame_time();
 float frame_step();
+// What the last frame took to lay out and draw, without its wait for the display or for input.
+float frame_cost();
 
 Rect screen_rect();
 float pixels_per_point();

@@ -73,6 +73,8 @@ Scope popup(Id id, std::string_view name, Rect owner, Vec2 direction, float min_
     const bool above = owner.max.y + kGap + size.y > screen_rect().max.y && owner.min.y > size.y + kGap;
     return kept_on_screen({owner.min.x, above ? owner.min.y - kGap - size.y : owner.max.y + kGap}, size);
   };
+  // After a menu, the latest widget is the one that opened it.
+  Scope back_to_owner([owner] { state().last_rect = owner; });
   const Id sheet_id = make_id("popup", std::to_string(id));
   Scope list = sheet(sheet_id, name,
                      {.layer = Layer::popup,
@@ -82,7 +84,7 @@ Scope popup(Id id, std::string_view name, Rect owner, Vec2 direction, float min_
   state().surroundings.popup_depth = depth + 1;
   flow().spacing.y = 1;
   flow().extent.x = min_width - 2 * margin.x;
-  return nest(std::move(list), scroll_area(name, screen_rect().height() - 2 * (margin.y + theme::kControlHeight)));
+  return nest(nest(std::move(back_to_owner), std::move(list)), scroll_area(name, screen_rect().height() - 2 * (margin.y + theme::kControlHeight)));
 }
 
 Scope menu(std::string_view title) {

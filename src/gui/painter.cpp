@@ -12,11 +12,13 @@
 namespace qeb::gui {
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
 // The toolkit's indices are 16 bits wide, and a stroked point takes four vertices.
 constexpr size_t kMaxPathPoints = 8000;
 
-bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool all_finite(const std::vector<Vec2>& points) {
+  return std::ranges::all_of(points, [](Vec2 point) { return is_finite(point); });
+}
+
 float cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
 
 Rect snapped(Rect rect) {
@@ -109,7 +111,7 @@ uint32_t Painter::packed(Colour colour) const {
 }
 
 void Painter::fill_rect(Rect rect, Colour colour, float radius) const {
-  if (!finite(rect.size()) || rect.intersected(clip_).empty()) return;
+  if (!is_finite(rect.size()) || rect.intersected(clip_).empty()) return;
   rect = snapped(rect);
   const Clip list(*this);
   if (radius <= 0) return list->AddRectFilled(to_im(rect.min), to_im(rect.max), packed(colour));
@@ -118,7 +120,7 @@ void Painter::fill_rect(Rect rect, Colour colour, float radius) const {
 }
 
 void Painter::stroke_rect(Rect rect, Stroke stroke, float radius) const {
-  if (!finite(rect.size()) || stroke.width <= 0) return;
+  if (!is_finite(rect.size()) || stroke.width <= 0) return;
   const Clip list(*this);
   rounded_path(snapped(rect).shrunk(stroke.width / 2), radius - stroke.width / 2);
   list->PathStroke(packed(stroke.colour), ImDrawFlags_Closed, stroke.width);
@@ -140,7 +142,7 @@ void Painter::rounded_path(Rect rect, float radius) const {
 }
 
 void Painter::fill_gradient(Rect rect, Colour left, Colour right) const {
-  if (!finite(rect.size())) return;
+  if (!is_finite(rect.size())) return;
   Clip(*this)->AddRectFilledMultiColor(to_im(rect.min), to_im(rect.max), packed(left), packed(right), packed(right),
                                        packed(left));
 }
@@ -189,7 +191,7 @@ void Painter::stroke_circle(Vec2 centre, float radius, Stroke stroke) const {
 }
 
 void Painter::line(Vec2 from, Vec2 to, Stroke stroke) const {
-  if (!finite(from) || !finite(to)) return;
+  if (!is_finite(from) || !is_finite(to)) return;
   const auto [first, last] = visible_span(from, to, clip_.expanded(stroke.width));
   if (first >= last) return;
   const ImVec2 ends[] = {to_im(along(from, to, first)), to_im(along(from, to, last))};
@@ -197,7 +199,7 @@ void Painter::line(Vec2 from, Vec2 to, Stroke stroke) const {
 }
 
 void Painter::dashed_line(Vec2 from, Vec2 to, Stroke stroke, float period) const {
-  if (!finite(from) || !finite(to)) return;
+  if (!is_finite(from) || !is_finite(to)) return;
   const Rect in_sight = clip_.intersected(screen_rect());
   const auto [first, last] = visible_span(from, to, in_sight);
   const double dashes = std::ceil(std::max(glm::distance(glm::dvec2(from), glm::dvec2(to)), 1.0) / period);
@@ -209,7 +211,7 @@ void Painter::dashed_line(Vec2 from, Vec2 to, Stroke stroke, float period) const
 }
 
 void Painter::path(const std::vector<Vec2>& points, Stroke stroke, bool closed) const {
-  if (!std::ranges::all_of(points, finite)) return;
+  if (!all_finite(points)) return;
   if (points.size() > kMaxPathPoints) {
     for (size_t i = closed ? 0 : 1; i < points.size(); ++i)
       line(points[(i > 0 ? i : points.size()) - 1], points[i], stroke);
@@ -225,7 +227,7 @@ void Painter::polyline(const std::vector<Vec2>& points, Stroke stroke) const { p
 void Painter::stroke_polygon(const std::vector<Vec2>& points, Stroke stroke) const { path(points, stroke, true); }
 
 void Painter::fill_polygon(const std::vector<Vec2>& points, Colour colour) const {
-  if (points.size() < 3 || !std::ranges::all_of(points, finite)) return;
+  if (points.size() < 3 || !all_finite(points)) return;
   const Clip list(*this);
   const int winding = points.size() > kMaxPathPoints ? 0 : convex_winding(points);
   if (winding == 0) return fill_trapezoids(*list_, points, packed(colour));
@@ -236,7 +238,7 @@ void Painter::fill_polygon(const std::vector<Vec2>& points, Colour colour) const
 void Painter::glyphs(Vec2 top_left, std::string_view line, Colour colour, Font font) const {
   constexpr float kCapitalHeightEms = 0.727f;
   const float height = line_height(font);
-  if (!finite(top_left) || top_left.y > clip_.max.y || top_left.y + height < clip_.min.y) return;
+  if (!is_finite(top_left) || top_left.y > clip_.max.y || top_left.y + height < clip_.min.y) return;
   GlyphCache& cache = state().glyphs;
   const float scale = pixels_per_point();
   const float baseline =
@@ -278,7 +280,7 @@ void Painter::fitted_text(Rect rect, Vec2 pivot, std::string_view text, Colour c
 }
 
 void Painter::image(Rect rect, const Image& image) const {
-  if (!image || image->rgba.empty() || !finite(rect.size())) return;
+  if (!image || image->rgba.empty() || !is_finite(rect.size())) return;
   auto& images = state().output.images;
   images.push_back(image);
   Clip(*this)->AddImage(reinterpret_cast<ImTextureID>(images.size() - 1), to_im(rect.min), to_im(rect.max), {0, 0},

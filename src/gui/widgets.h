@@ -51,6 +51,7 @@ struct WidgetOptions {
   std::optional<Colour> fill;
   Icon icon;
   float width = 0;
+  float height = 0;
   bool enabled = true;
   bool selected = false;
   bool small = false;
@@ -86,6 +87,8 @@ class Widget {
   Widget&& fill(Colour colour) { return with(options_.fill, colour); }
   // Of a button or label; of the track or box of a slider, combo box or field.
   Widget&& width(float points) { return with(options_.width, points); }
+  // Of a button.
+  Widget&& height(float points) { return with(options_.height, points); }
   Widget&& small() { return with(options_.small, true); }
   Widget&& icon(Icon icon) { return with(options_.icon, std::move(icon)); }
   // Lets a label in a row break into lines, as it does in a column.
@@ -170,7 +173,7 @@ Widget drag_value(std::string_view name, NumberRef number, DragOptions options =
 Widget text_field(std::string_view name, std::string& text);
 Widget text_area(std::string_view name, std::string& text, int lines = 4);
 // A swatch that opens a colour picker. `name` is not shown.
-Widget colour_field(std::string_view name, std::array<uint8_t, 3>& rgb);
+Widget colour_field(std::string_view name, Rgb8& rgb);
 
 Widget swatch(Colour colour, Vec2 size = {12, 12});
 Widget spinner(float size = 18);

@@ -17,7 +17,7 @@ Driver::Driver(std::function<void()> build, gpu::Device* device) : build_(std::m
 
 const gui::FrameOutput& Driver::frame() {
   time_ += kStepSeconds;
-  last_ = &context_.run_frame({window_size, pixels_per_point, time_}, build_);
+  last_ = &context_.run_frame({window_size, pixels_per_point, time_, frame_cost}, build_);
   if (paints_every_frame) paint();
   return *last_;
 }

@@ -32,6 +32,7 @@ class Driver : gui::Platform {
 
   gui::Vec2 window_size{1440, 900};
   float pixels_per_point = 1;
+  float frame_cost = 0.012f;  // seconds; what every frame is told that the last one took
   // Off, frames are laid out but not drawn, and no paint callback runs.
   bool paints_every_frame = false;
   std::string clipboard_text;

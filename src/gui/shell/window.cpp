@@ -124,29 +124,37 @@ void Window::listen() {
 
 void Window::wait_for_frame(double seconds) {
   if (glfwGetWindowAttrib(window_, GLFW_ICONIFIED)) seconds = std::max(seconds, kMinimisedStepSeconds);
-  glfwPollEvents();
-  if (seconds > 0 && !context_.has_queued_events()) glfwWaitEventsTimeout(std::min(seconds, kLongestSleepSeconds));
+  if (seconds <= 0 || context_.has_queued_events()) return glfwPollEvents();
+  glfwWaitEventsTimeout(std::min(seconds, kLongestSleepSeconds));
+}
+
+double Window::draw(Backend& backend, const FrameOutput& frame, gpu::Size pixels) {
+  if (glfwGetWindowAttrib(window_, GLFW_ICONIFIED)) return 0;
+  const gpu::Texture target = swapchain_->acquire(pixels);
+  if (!target) return 0;
+  const double start = glfwGetTime();
+  backend.draw(frame, target);
+  // Waiting here, and not a frame later, tells the GPU's work from the wait for the display and shortens the lag.
+  device_->wait_idle();
+  const double seconds = glfwGetTime() - start;
+  swapchain_->present();
+  return seconds;
 }
 
 void Window::run(const std::function<void()>& build) {
   Backend backend(*device_, format());
   Cursor cursor = Cursor::arrow;
+  double cost = 0;
   while (!glfwWindowShouldClose(window_)) {
     glm::ivec2 pixels(0);
     glfwGetFramebufferSize(window_, &pixels.x, &pixels.y);
     const float scale = content_scale(window_);
-    const Vec2 size = Vec2(std::max(pixels.x, 1), std::max(pixels.y, 1)) / scale;
-    const FrameOutput& frame = context_.run_frame({size, scale, glfwGetTime()}, build);
+    const double start = glfwGetTime();
+    const FrameOutput& frame = context_.run_frame({glm::max(Vec2(pixels), Vec2(1)) / scale, scale, start, static_cast<float>(cost)}, build);
     if (frame.close_requested) break;
-    if (std::exchange(cursor, frame.cursor) != frame.cursor)
-      glfwSetCursor(window_, cursors_[static_cast<size_t>(cursor)]);
-
-    const bool visible = !glfwGetWindowAttrib(window_, GLFW_ICONIFIED);
-    if (const gpu::Texture target =
-            visible ? swapchain_->acquire({uint32_t(pixels.x), uint32_t(pixels.y)}) : gpu::Texture()) {
-      backend.draw(frame, target);
-      swapchain_->present();
-    }
+    if (std::exchange(cursor, frame.cursor) != frame.cursor) glfwSetCursor(window_, cursors_[static_cast<size_t>(cursor)]);
+    cost = glfwGetTime() - start;
+    cost += draw(backend, frame, {static_cast<uint32_t>(pixels.x), static_cast<uint32_t>(pixels.y)});
     wait_for_frame(frame.repaint_after);
   }
   glfwHideWindow(window_);

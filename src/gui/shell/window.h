@@ -10,6 +10,8 @@ struct GLFWcursor;
 
 namespace qeb::gui {
 
+class Backend;
+
 struct WindowSettings {
   std::string application;
   std::string title;
@@ -36,6 +38,8 @@ class Window final : Platform {
   Status create_device();
   void listen();
   void push(Event event);
+  // Returns the seconds that drawing took.
+  double draw(Backend& backend, const FrameOutput& frame, gpu::Size pixels);
   void wait_for_frame(double seconds);
 
   std::optional<std::filesystem::path> choose_file(const FileRequest& request) override;
