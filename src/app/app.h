@@ -5,6 +5,7 @@
 #include "app/messages.h"
 #include "app/prefs/prefs_file.h"
 #include "app/scene/scene_state.h"
+#include "app/tour.h"
 #include "app/view/view.h"
 #include "render/renderer.h"
 
@@ -31,6 +32,7 @@ struct App {
   Prefs settings;
   View view;
   Windows windows;
+  Tour tour = tour_at_startup();
   Loader loader;
   SceneState scene;
 

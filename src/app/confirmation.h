@@ -14,6 +14,9 @@ struct App;
 
 enum class AnalysisKind : uint8_t { Segmentation, Classification, Normals };
 
+// The most points that the thinned copy of a cloud keeps.
+inline constexpr uint64_t kAnalysisSubsetPoints = 50'000'000;
+
 namespace pending {
 
 // Replaces a scene whose labels were never saved.

@@ -22,7 +22,7 @@ class Platform {
 struct FrameInput {
   Vec2 size{0};  // points
   float pixels_per_point = 1;
-  double time = 0;  // seconds
+  double time = 0;      // seconds
   float last_cost = 0;  // seconds
 };
 

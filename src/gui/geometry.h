@@ -1,10 +1,9 @@
 // Positions and sizes of the interface, in points: x to the right, y downwards.
 #pragma once
 
+#include <algorithm>
 
 #include "base/math.h"
-
-#include <algorithm>
 
 namespace qeb::gui {
 

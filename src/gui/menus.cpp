@@ -84,7 +84,8 @@ Scope popup(Id id, std::string_view name, Rect owner, Vec2 direction, float min_
   state().surroundings.popup_depth = depth + 1;
   flow().spacing.y = 1;
   flow().extent.x = min_width - 2 * margin.x;
-  return nest(nest(std::move(back_to_owner), std::move(list)), scroll_area(name, screen_rect().height() - 2 * (margin.y + theme::kControlHeight)));
+  return nest(nest(std::move(back_to_owner), std::move(list)),
+              scroll_area(name, screen_rect().height() - 2 * (margin.y + theme::kControlHeight)));
 }
 
 Scope menu(std::string_view title) {

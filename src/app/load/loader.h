@@ -40,7 +40,7 @@ bool is_video_path(const fs::path& path);
 // The answer to a video file, wherever one is offered.
 void decline_video(App& app);
 
-// Opens a path from the command line or a drop, whatever it holds.
+// Opens a path from the command line, whatever it holds.
 void open_path(App& app, const fs::path& path, LoadAs load_as = LoadAs::Scene);
 
 }  // namespace qeb

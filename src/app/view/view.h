@@ -18,7 +18,7 @@ struct FramePacing {
   std::optional<std::pair<Vec3, Vec3>> last_view;  // The eye and the target.
   bool last_picture_reused = false;                // Such a frame says nothing about the cost of drawing.
 
-  // `seconds` is the time since the previous frame.
+  // `seconds` is what the previous frame cost.
   void step(float seconds, const OrbitCamera& camera, const Prefs& settings);
 };
 

@@ -150,9 +150,11 @@ void Window::run(const std::function<void()>& build) {
     glfwGetFramebufferSize(window_, &pixels.x, &pixels.y);
     const float scale = content_scale(window_);
     const double start = glfwGetTime();
-    const FrameOutput& frame = context_.run_frame({glm::max(Vec2(pixels), Vec2(1)) / scale, scale, start, static_cast<float>(cost)}, build);
+    const FrameOutput& frame =
+        context_.run_frame({glm::max(Vec2(pixels), Vec2(1)) / scale, scale, start, static_cast<float>(cost)}, build);
     if (frame.close_requested) break;
-    if (std::exchange(cursor, frame.cursor) != frame.cursor) glfwSetCursor(window_, cursors_[static_cast<size_t>(cursor)]);
+    if (std::exchange(cursor, frame.cursor) != frame.cursor)
+      glfwSetCursor(window_, cursors_[static_cast<size_t>(cursor)]);
     cost = glfwGetTime() - start;
     cost += draw(backend, frame, {static_cast<uint32_t>(pixels.x), static_cast<uint32_t>(pixels.y)});
     wait_for_frame(frame.repaint_after);

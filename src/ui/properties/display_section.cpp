@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/view/quality.h"
 #include "gui/gui.h"
+#include "ui/tour.h"
 
 namespace qeb::ui {
 namespace {
@@ -126,6 +127,7 @@ void display_section_ui(App& app) {
   surfels_checkbox(app);
   gui::checkbox("Eye-dome lighting", app.settings.edl_enabled);
   quality_section_ui(app);
+  mark_tour_anchor(app, TourStep::Quality);
   if (auto section = gui::section("Advanced effects")) effects_section_ui(app.settings);
 }
 

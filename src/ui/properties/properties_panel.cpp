@@ -28,8 +28,8 @@ void camera_readout_ui(const OrbitCamera& camera) {
 }  // namespace
 
 void properties_panel_ui(App& app, [[maybe_unused]] double now) {
-  gui::space(4);
-  gui::heading("Properties");
+  gui::space(6);
+  if (auto header = gui::row()) gui::heading("Properties");
   gui::separator();
   const auto scrolling = gui::scroll_area("properties");
   if (auto section = gui::section("Display", {.open_at_first = true})) display_section_ui(app);

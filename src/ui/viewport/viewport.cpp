@@ -26,9 +26,9 @@ void handle_input(App& app, const gui::Canvas& view) {
 
 void paint_scene(App& app, const gui::Canvas& view) {
   FramePacing& pacing = app.view.pacing;
-  // The step to the next frame times this one only if that frame follows at once.
+  // A picture that was drawn may move the render scale, and so need another.
   if (!pacing.last_picture_reused) gui::repaint();
-  pacing.step(gui::frame_step(), app.view.camera, app.settings);
+  pacing.step(gui::frame_cost(), app.view.camera, app.settings);
 
   const auto prepare = [&app, frame = frame_params(app, app.view.camera, app.view.viewport_px)](gpu::Encoder& encoder) {
     app.view.pacing.last_picture_reused = app.renderer.prepare(encoder, frame) == FrameOutcome::Reused;

@@ -1,0 +1,64 @@
+#include "ui/frame.h"
+
+#include "app/app.h"
+#include "app/load/drop.h"
+#include "gui/gui.h"
+#include "ui/about.h"
+#include "ui/confirmation.h"
+#include "ui/panels/panels.h"
+#include "ui/properties/properties_panel.h"
+#include "ui/tour.h"
+#include "ui/viewport/legend.h"
+#include "ui/viewport/viewport.h"
+
+namespace qeb::ui {
+namespace {
+
+constexpr double kIdleFrameSeconds = 0.12;
+
+void handle_shortcuts(App& app) {
+  if (gui::key_pressed(gui::Key::f3)) app.settings.lod_diag = !app.settings.lod_diag;
+}
+
+void handle_dropped_files(App& app) {
+  if (gui::dropped_files().empty()) return;
+  open_dropped_path(app, gui::dropped_files().front(), gui::modifiers().shift ? LoadAs::Layer : LoadAs::Scene);
+}
+
+void lay_out_window(App& app, double now) {
+  top_bar(app);
+  message_bar(app);
+  progress_strip(app);
+  scene_panel(app);
+  if (app.settings.show_props) {
+    const gui::Scope panel = gui::panel("Properties", gui::Side::right, {.width = 248, .min_size = 96});
+    properties_panel_ui(app, now);
+  }
+  if (auto centre = gui::central_area()) viewport_ui(app, now);
+}
+
+}  // namespace
+
+// Results and drops come before the layout, so that the panels show them in the same frame.
+void update(App& app) {
+  const double now = gui::frame_time();
+  handle_shortcuts(app);
+
+  poll_loader(app, now);
+
+  confirmation_dialog(app);
+  view_legend_card(app);
+
+  tour_overlay_ui(app);
+
+  if (!app.self_test) autosave_prefs(app.prefs_file, app.settings, now);
+  step_arrival_glide(app.view, now);
+  handle_dropped_files(app);
+  lay_out_window(app, now);
+
+  about_window(app);
+
+  gui::repaint_after(is_busy(app) ? 0 : kIdleFrameSeconds);
+}
+
+}  // namespace qeb::ui

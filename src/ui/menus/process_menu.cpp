@@ -1,0 +1,115 @@
+#include "app/app.h"
+#include "gui/gui.h"
+#include "ui/menus/menus.h"
+#include "ui/unwired.h"
+
+namespace qeb::ui {
+namespace {
+
+using gui::menu_item;
+
+constexpr std::string_view kNeedsPoints = "Load a point cloud or splats first.";
+
+void component_entries(App& app) {
+  const SceneState& scene = app.scene;
+  unwired(menu_item("Decompose into Primitives")
+              .enabled(scene.has_points() && !scene.jobs.decomposition.running())
+              .tip("Break the scene into a few hundred labellable pieces - horizontal and vertical planes by size, "
+                   "cylinders, and clusters for the rest - then review them in a grid."));
+
+  unwired(menu_item("Review components…")
+              .enabled(scene.derived.decomposition || scene.labels.any(),
+                       "Nothing to review yet: decompose, segment, or classify first.")
+              .tip("Open the labelling grid on the components in hand, with everything you had reviewed still marked. "
+                   "Components can come from the primitive decomposition, from a segmentation, or from the classes the "
+                   "cloud already carries - pick which in the grid. Closing the grid hides it; it does not throw the "
+                   "work away."));
+}
+
+void segmentation_entries(App& app) {
+  const SceneState& scene = app.scene;
+  const bool can_segment = scene.has_points() && !scene.jobs.segmentation.running();
+  unwired(menu_item("Unsupervised Segmentation")
+              .enabled(can_segment)
+              .tip("Decompose the scene into coherent surface segments (region growing on normals + colour)."));
+  gui::separator();
+  unwired(menu_item("Classify Segments")
+              .enabled(can_segment && !scene.jobs.classification.running())
+              .tip("Label every segment — floor, ceiling, wall, door, furniture, clutter — from its shape, "
+                   "orientation, height and neighbours (segments the scene first if needed)."));
+}
+
+void segment_mesh_entry(App& app) {
+  unwired(menu_item("Δ  Mesh Segments")
+              .enabled(app.scene.labels.segment_labels != nullptr)
+              .tip("Turn the segments into a clean surface mesh — one flat polygon per planar segment (walls, floors, "
+                   "tops). Needs segmentation first."));
+}
+
+void convert_entry(App& app) {
+  const SceneState& scene = app.scene;
+  unwired(menu_item("⏺  Convert to point cloud…")
+              .enabled(scene.scene_mesh || scene.splats || scene.derived.segment_mesh, "Load splats or a mesh first.")
+              .tip("Turn ANY loaded geometry — gaussian splats, a glTF / IFC / STEP mesh, a segment mesh — into a real "
+                   "point cloud: uniform surface sampling, then the full pipeline (segment, classify, voxel, export) "
+                   "applies."));
+}
+
+void scene_graph_entry(App& app) {
+  unwired(menu_item("☰  Scene graph & spaces…")
+              .enabled(app.scene.store != nullptr, "Load a point cloud first.")
+              .tip("The structure of the scene: every object as a node, spatial relations as typed edges, and the "
+                   "ROOMS they sit in — found by flooding the empty space rather than by grouping surfaces. Rooms "
+                   "carry area, volume and their own doors, and describe themselves in numbers that survive the "
+                   "building being moved, so two surveys can be matched without placing them first."));
+}
+
+void registration_entries(App& app) {
+  const SceneState& scene = app.scene;
+  unwired(menu_item("⌖  Align to reference cloud…")
+              .enabled(scene.store && !scene.comparison_layers.empty(),
+                       "Load a point cloud, then open a second one as a layer — the layer is what moves.")
+              .enabled(!scene.jobs.alignment.running())
+              .tip("Automatic cloud-to-cloud registration: find the rigid transform that brings a layer onto the "
+                   "primary cloud, and report how much of it actually matched before you accept it."));
+
+  unwired(menu_item("⊞  Merge splat captures…")
+              .enabled(scene.splats != nullptr, "Load a gaussian-splat scene first.")
+              .enabled(!scene.jobs.splat_merge.running())
+              .tip("Register a second gaussian-splat capture onto this one and merge them into a single scene, with "
+                   "the ellipsoids turning to follow the rotation."));
+}
+
+void meshing_entries(App& app) {
+  const SceneState& scene = app.scene;
+  unwired(menu_item("Δ  Surface mesh (Poisson)…")
+              .enabled(scene.has_points(), kNeedsPoints)
+              .enabled(!scene.jobs.surface.running())
+              .tip("Screened Poisson reconstruction, the standard method of the literature: a watertight surface from "
+                   "the cloud or the splats, with their colours carried over."));
+
+  unwired(menu_item("Δ  Mesh (clean)…")
+              .enabled(scene.has_points(), kNeedsPoints)
+              .enabled(!scene.jobs.clean_mesh.running())
+              .tip("The clean automatic mesher: turns any cloud into a watertight, manifold surface with no learned "
+                   "model and no tuning, as a closed solid or an open single-sided scan."));
+}
+
+}  // namespace
+
+void process_menu_ui(App& app) {
+  component_entries(app);
+  gui::separator();
+  segmentation_entries(app);
+  gui::separator();
+  segment_mesh_entry(app);
+  gui::separator();
+  convert_entry(app);
+  scene_graph_entry(app);
+  gui::separator();
+  registration_entries(app);
+  gui::separator();
+  meshing_entries(app);
+}
+
+}  // namespace qeb::ui
