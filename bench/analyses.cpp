@@ -6,17 +6,10 @@
 #include "core/segment/normals.h"
 #include "core/segment/segment.h"
 #include "core/store/unpack.h"
-#include "io/load.h"
+#include "load_points.h"
 
 namespace qeb::bench {
 namespace {
-
-Result<PointCloud> load_points(const fs::path& path) {
-  Progress progress;
-  LoadedData data = QEB_TRY(load_file(path, progress));
-  if (!std::holds_alternative<PointCloud>(data)) return fail("{} is not a point cloud", path);
-  return std::get<PointCloud>(std::move(data));
-}
 
 std::span<const float> column_of(const PointCloud& cloud, std::string_view name) {
   const AttributeColumn* column = find_attribute(cloud.attributes, name);

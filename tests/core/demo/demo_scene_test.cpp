@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/demo/builder.h"
+#include "support/meshes.h"
 
 namespace qeb {
 namespace {
@@ -58,10 +59,7 @@ TEST(DemoScene, SculptureIsAClosedTube) {
   const auto mesh = std::get<MeshData>(generate_demo_data(DemoScene::Sculpture));
   EXPECT_EQ(mesh.positions.size(), 43'200u);
   ASSERT_EQ(mesh.triangle_count(), 86'400u);
-  std::set<std::pair<uint32_t, uint32_t>> edges;
-  for (size_t i = 0; i < mesh.indices.size(); ++i)
-    edges.emplace(mesh.indices[i], mesh.indices[i - i % 3 + (i + 1) % 3]);
-  for (const auto& [from, to] : edges) ASSERT_TRUE(edges.contains({to, from}));
+  EXPECT_TRUE(test::topology_of(mesh).watertight());
   for (const Vec3 normal : mesh.normals) ASSERT_NEAR(glm::length(normal), 1, 1e-5);
 }
 

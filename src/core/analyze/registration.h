@@ -1,0 +1,34 @@
+#pragma once
+
+// Trimmed iterative closest point (Chetverikov et al., 2002), for layers and for splat captures.
+
+#include "base/progress.h"
+#include "core/analyze/bucket_grid.h"
+#include "core/analyze/rigid_fit.h"
+
+namespace qeb {
+
+struct RegistrationSettings {
+  std::optional<float> max_distance;  // The final pairing distance; without one, 2 % of the reference's longest side.
+  uint64_t iterations = 60;
+  uint64_t samples = 50'000;
+  float overlap = 0.8f;       // The share of the pairs, nearest first, that each fit uses; held to 0.05 to 1.
+  float tolerance = 0.0001f;  // The relative change of the RMS that counts as converged.
+};
+
+// The transform maps the moving points, as they were given, onto the reference.
+struct Registration : RigidTransform {
+  float rms = kInfinity;      // Of the pairs that the last iteration used.
+  float inlier_fraction = 0;  // The share of the samples that found a partner in it.
+  uint64_t iterations = 0;
+  bool converged = false;
+};
+
+// Each sample that has a reference point within `max_distance`, with the nearest one, in the order of the samples.
+std::vector<PointPair> par_match_pairs(std::span<const Vec3> samples, const BucketGrid& grid, float max_distance);
+
+// Starts from `seed`, which is all that comes back when there is too little to pair. None when cancelled.
+std::optional<Registration> register_points(PositionView moving, PositionView reference, const RigidTransform& seed,
+                                            const RegistrationSettings& settings, Progress& progress);
+
+}  // namespace qeb

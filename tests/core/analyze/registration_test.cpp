@@ -1,0 +1,106 @@
+#include "core/analyze/splat_merge.h"
+#include "support/support.h"
+
+namespace qeb {
+namespace {
+
+const RigidTransform kMotion{glm::angleAxis(0.06f, glm::normalize(Vec3(0.2f, -0.3f, 1))), {0.2f, -0.15f, 0.1f}};
+
+// A strip of hills, ten metres square.
+std::vector<Vec3> scan_hills(float from_x, uint32_t seed) {
+  test::Random random(seed);
+  std::vector<Vec3> points;
+  for (int i = 0; i < 20'000; ++i) {
+    const Vec2 place{random.uniform(from_x, from_x + 10), random.uniform(0, 10)};
+    points.emplace_back(place, std::sin(1.3f * place.x) * std::cos(1.7f * place.y) + 0.5f * std::sin(2.9f * place.y));
+  }
+  return points;
+}
+
+SplatSet splats_at(std::vector<Vec3> positions, uint32_t sh_degree) {
+  const size_t count = positions.size();
+  return {.positions = std::move(positions),
+          .scales = std::vector(count, Vec3(0.3f, 0.2f, 0.1f)),
+          .rotations = std::vector(count, Vec4(0.6f, 0, 0, 0.8f)),
+          .opacities = std::vector(count, 1.0f),
+          .colors = std::vector(count, Vec3(0.5f)),
+          .sh = std::vector<float>(count * 3 * sh_degree * (sh_degree + 2)),
+          .count = count,
+          .sh_degree = sh_degree};
+}
+
+TEST(RigidFit, RecoversAnyTurnButNotFromALine) {
+  const std::vector<Vec3> corners{{100, 0, 0}, {103, 0, 0}, {100, 2, 0}};
+  for (const float angle : {0.0f, 1.0f, kPi}) {
+    const RigidTransform truth{glm::angleAxis(angle, glm::normalize(Vec3(1, 2, 3))), {5, -6, 7}};
+    std::vector<PointPair> pairs;
+    for (const Vec3 corner : corners) pairs.push_back({corner, truth.apply(corner)});
+    const Vec3 elsewhere(101, 1, 4);
+    EXPECT_LT(glm::distance(rigid_fit(pairs).value().apply(elsewhere), truth.apply(elsewhere)), 1e-4);
+
+    pairs.back() = {{106, 0, 0}, truth.apply({106, 0, 0})};
+    EXPECT_FALSE(rigid_fit(pairs));
+  }
+}
+
+TEST(Registration, RecoversAKnownMotionAtSeventyPercentOverlap) {
+  const std::vector<Vec3> truth = scan_hills(3, 2);
+  std::vector<Vec3> moving;
+  for (const Vec3 point : truth) moving.push_back(kMotion.apply(point));
+  Progress progress;
+  const RigidTransform seed{.translation = {0, 0, -0.3f}};
+  const auto found =
+      register_points(moving, scan_hills(0, 1), seed, {.samples = 4000, .overlap = 0.7f}, progress).value();
+  // The two scans share no point, and their points are 7 cm apart.
+  for (size_t i = 0; i < truth.size(); i += 100) ASSERT_LT(glm::distance(found.apply(moving[i]), truth[i]), 0.02);
+  EXPECT_NEAR(found.inlier_fraction, 0.7, 0.03);
+}
+
+TEST(Registration, ReportsWhatItDid) {
+  const std::vector<Vec3> points = scan_hills(0, 1);
+  const RegistrationSettings settings{.samples = 500};
+  Progress progress;
+  const auto same = register_points(points, points, {}, settings, progress).value();
+  EXPECT_EQ(std::tuple(same.iterations, same.converged, same.rms, same.inlier_fraction),
+            std::tuple(2u, true, 0.0f, 1.0f));
+
+  const RigidTransform far_off{.translation = {0, 0, 500}};
+  const auto apart = register_points(points, points, far_off, settings, progress).value();
+  EXPECT_EQ(std::tuple(apart.iterations, apart.converged, apart.rms), std::tuple(0u, false, kInfinity));
+  EXPECT_EQ(apart.translation, far_off.translation);
+
+  progress.cancel = true;
+  EXPECT_FALSE(register_points(points, points, {}, settings, progress));
+}
+
+TEST(SplatMerge, RegisteredSplatsMoveAndTurn) {
+  const SplatSet first = splats_at(scan_hills(0, 1), 1);
+  SplatSet second = first;
+  second.origin = {30, 0, 0};
+  const Quat turned = kMotion.rotation * Quat(0.8f, 0.6f, 0, 0);
+  std::ranges::fill(second.rotations, Vec4(turned.x, turned.y, turned.z, turned.w));
+  for (Vec3& position : second.positions) position = kMotion.apply(position) - Vec3(second.origin);
+
+  const auto output = align_and_merge_splats(first, second, {.samples = 2000}).value();
+  ASSERT_EQ(output.merged.count, 2 * first.count);
+  EXPECT_TRUE(output.registration && output.sh_dropped && output.merged.sh.empty() && output.merged.sh_degree == 0);
+  EXPECT_LT(glm::distance(output.merged.positions.back(), first.positions.back()), 1e-3);
+  EXPECT_LT(glm::distance(output.merged.rotations.back(), first.rotations.back()), 1e-3);
+}
+
+TEST(SplatMerge, HarmonicsSurviveOnlyAtOneDegree) {
+  const SplatSet none;
+  const SplatSet plain = splats_at({{1, 2, 3}}, 0);
+  SplatSet shiny = splats_at({{0, 0, 0}}, 1);
+  shiny.origin = {10, 0, 0};
+  EXPECT_FALSE(merge_splat_sets({none, none}));
+
+  const auto alike = merge_splat_sets({none, shiny, shiny}).value();
+  EXPECT_EQ(std::tuple(alike.scene_count, alike.merged.sh.size(), alike.sh_dropped), std::tuple(2u, 18u, false));
+  const auto mixed = merge_splat_sets({plain, shiny}).value();
+  EXPECT_TRUE(mixed.sh_dropped && mixed.merged.sh.empty());
+  EXPECT_EQ(mixed.merged.bounds_max, Vec3(10, 2, 3));
+}
+
+}  // namespace
+}  // namespace qeb
