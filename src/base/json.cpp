@@ -23,7 +23,8 @@ std::string_view take_string(std::string_view& text) {
 }
 
 // Refuses what the parser would accept but QEB must not. Malformed text is left to the parser.
-Status check_structure(std::string_view text) {
+Status check_structure(const std::string_view whole) {
+  std::string_view text = whole;
   std::vector<std::set<std::string_view>> keys_by_level;
   for (std::string_view last_string; !text.empty();) {
     const char c = text.front();
@@ -34,7 +35,8 @@ Status check_structure(std::string_view text) {
     if (keys_by_level.size() > kMaxNesting) return fail("the JSON is nested too deeply");
     if (keys_by_level.back().size() > kMaxKeys) return fail("a JSON object has too many fields");
     if (c == ':' && !keys_by_level.back().insert(last_string).second) {
-      return fail("duplicate field `{}`", to_valid_utf8(last_string));
+      return fail("duplicate field `{}` at {}", to_valid_utf8(last_string),
+                  line_and_column(whole.substr(0, whole.size() - text.size())));
     }
     if (c == ']' || c == '}') keys_by_level.pop_back();
   }
@@ -56,6 +58,11 @@ Result<Json> parse_json(std::string_view text) {
   } catch (const Json::exception& error) {
     return fail("{}", to_valid_utf8(plain_words(error.what())));
   }
+}
+
+std::string line_and_column(std::string_view text) {
+  const size_t line_start = text.rfind('\n') + 1;
+  return fmt::format("line {} column {}", std::ranges::count(text, '\n') + 1, text.size() - line_start);
 }
 
 std::string pretty_json(const Json& document) { return document.dump(2, ' ', false, Json::error_handler_t::replace); }

@@ -19,6 +19,9 @@ using Json = nlohmann::ordered_json;
 // Fails on malformed text, on a repeated key, and on nesting or objects far larger than in any of QEB's files.
 Result<Json> parse_json(std::string_view text);
 
+// Where a parser stands that has read `text`, for its messages: "line 2 column 8".
+std::string line_and_column(std::string_view text);
+
 // Indented by two spaces, or on one line. Malformed UTF-8 is replaced, never an error.
 std::string pretty_json(const Json& document);
 std::string compact_json(const Json& document);

@@ -173,7 +173,7 @@ TEST(CameraPathFile, AcceptsBothRecordFormsAndNamesWhatIsWrong) {
 
   const std::pair<std::string_view, std::string_view> faults[] = {
       {"{}", "missing field `keys` at line 1 column 2"},
-      {"{\"keys\": [],\n \"keys\": []}", "duplicate field `keys` at line 2 column 11"},
+      {"{\"keys\": [],\n \"keys\": []}", "duplicate field `keys` at line 2 column 8"},
       {R"({"keys": [{"t": 0, "target": [0, 0, 0], "yaw": 0, "pitch": 0, "distance": 1}]})", "missing field `fov_y`"},
       {R"({"origin": [1, 2], "keys": []})", "an array of length 3"},
       {R"({"keys": {}})", "a sequence"},

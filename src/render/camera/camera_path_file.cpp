@@ -7,7 +7,7 @@
 namespace qeb {
 namespace {
 
-// A JSON value that, unlike `Json`, remembers where it ended in the text and keeps members that are given twice.
+// A JSON value that, unlike `Json`, remembers where it ended in the text.
 struct Node {
   std::string name;  // As a member of an object.
   Json value;        // Containers are left empty.
@@ -79,9 +79,7 @@ class PathReader {
     if (!node.value.is_object()) return fail_type(node, fmt::format("struct {}", type));
     for (const Node& member : node.children) {
       const size_t i = std::ranges::find(names, member.name) - names.begin();
-      if (i == N) continue;
-      if (members[i]) return fail_at(member, fmt::format("duplicate field `{}`", names[i]));
-      members[i] = &member;
+      if (i < N) members[i] = &member;
     }
     for (size_t i = first_required; i < N; ++i) {
       if (!members[i]) return fail_at(node, fmt::format("missing field `{}`", names[i]));
@@ -119,8 +117,7 @@ class PathReader {
     // The parser sees the end of a number only by reading one character more, which may be a line break.
     std::string_view before = text_.substr(0, node.end_offset);
     if (before.ends_with('\n')) before.remove_suffix(1);
-    const size_t line_start = before.rfind('\n') + 1;
-    return fail("{} at line {} column {}", message, std::ranges::count(before, '\n') + 1, before.size() - line_start);
+    return fail("{} at {}", message, line_and_column(before));
   }
 
   std::string_view text_;
