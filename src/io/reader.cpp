@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "base/text.h"
 #include "core/store/memory_guard.h"
 
 namespace qeb {
@@ -44,6 +43,27 @@ void keep_finite_points(PointCloud& cloud) {
     std::erase_if(cloud.points, is_lost);
   }
   cloud.set_bounds(bounds_of(cloud.points));
+}
+
+DVec3 centre_of_finite(std::span<const DVec3> positions) {
+  const auto partials = parallel_map_chunks(positions.size(), kDefaultChunkSize, [&](Chunk chunk) {
+    DBounds partial;
+    for (const DVec3& position : positions.subspan(chunk.begin, chunk.size())) {
+      if (is_finite(position)) partial.add(position);
+    }
+    return partial;
+  });
+  DBounds bounds;
+  for (const DBounds& partial : partials) bounds.add(partial);
+  return bounds.empty() ? DVec3(0) : bounds.centre();
+}
+
+void centre_on_bounds(std::span<Vec3> positions, Extent& extent) {
+  const Bounds bounds = bounds_of(positions);
+  if (bounds.empty()) return;
+  const Vec3 centre = bounds.min * 0.5f + bounds.max * 0.5f;  // Halved first, so that it cannot overflow.
+  parallel_for(positions.size(), [&](size_t i) { positions[i] -= centre; });
+  extent = {centre, bounds.min - centre, bounds.max - centre};
 }
 
 Status run_tasks(size_t count, const Progress& progress, FunctionRef<Status(size_t)> task) {

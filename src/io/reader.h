@@ -6,6 +6,7 @@
 
 #include "base/parallel.h"
 #include "base/progress.h"
+#include "base/text.h"
 #include "core/data/point_cloud.h"
 
 namespace qeb {
@@ -23,11 +24,27 @@ Status require_utf8(std::string_view text, std::string_view message);
 // `text` without the byte order mark that some editors put in front.
 std::string_view without_byte_order_mark(std::string_view text);
 
+// Fills `numbers` with the first words of `line` that are numbers, and returns how many it found.
+template <class T>
+size_t read_numbers(std::string_view line, std::span<T> numbers) {
+  size_t count = 0;
+  while (count < numbers.size() && !line.empty()) {
+    if (const auto number = parse_number<T>(take_word(line))) numbers[count++] = *number;
+  }
+  return count;
+}
+
 // Asks the memory guard for `count` points with `column_count` attributes each.
 Status require_cloud_memory(uint64_t count, uint64_t column_count);
 
 // Removes the points whose position is not finite, with their attribute values, and takes the bounds from the rest.
 void keep_finite_points(PointCloud& cloud);
+
+// The centre of the bounds of the finite positions; zero if there are none.
+DVec3 centre_of_finite(std::span<const DVec3> positions);
+
+// Makes `positions` relative to the centre of their bounds and records that in `extent`, unless none is finite.
+void centre_on_bounds(std::span<Vec3> positions, Extent& extent);
 
 // The first finite `position_at(i)` for i below `count`; zero if there is none.
 template <class PositionAt>

@@ -1,6 +1,7 @@
 #include "os/file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +100,8 @@ Status File::set_length(uint64_t length) { return check(::ftruncate(descriptor_,
 
 Status File::sync() { return check(::fsync(descriptor_)); }
 
+bool File::try_lock() const { return ::flock(descriptor_, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK; }
+
 Status File::close() { return check(::close(std::exchange(descriptor_, -1))); }
 
 void FileWriter::write_bytes(Bytes bytes) {
@@ -160,6 +163,11 @@ Status create_directories(const fs::path& directory) {
 }
 
 bool remove_file(const fs::path& path) { return ::unlink(path.c_str()) == 0; }
+
+Status rename_file(const fs::path& from, const fs::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return last_error();
+  return {};
+}
 
 void remove_tree(const fs::path& directory) {
   std::error_code ignored;

@@ -50,6 +50,10 @@ class File {
   // A writer must close explicitly: some file systems report a full disk only here.
   Status close();
 
+  // Takes an advisory lock that lasts until the file is closed; false while someone else holds it. On a file system
+  // without locks it always succeeds.
+  bool try_lock() const;
+
   int descriptor() const { return descriptor_; }
 
  private:
@@ -117,6 +121,9 @@ Status create_directories(const fs::path& directory);
 
 // Whether the file was there and is gone now.
 bool remove_file(const fs::path& path);
+
+// Within one volume; replaces `to` if it exists.
+Status rename_file(const fs::path& from, const fs::path& to);
 
 // Removes a directory with everything in it, as far as it can.
 void remove_tree(const fs::path& directory);

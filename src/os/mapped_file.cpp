@@ -23,4 +23,13 @@ Result<MappedFile> MappedFile::map(const File& file) {
   return mapped;
 }
 
+Status edit_in_place(File& file, FunctionRef<void(std::span<uint8_t>)> edit) {
+  const uint64_t size = QEB_TRY(file.size());
+  void* address = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, file.descriptor(), 0);
+  if (address == MAP_FAILED) return last_error();
+  edit({static_cast<uint8_t*>(address), size});
+  ::munmap(address, size);
+  return {};
+}
+
 }  // namespace qeb::os

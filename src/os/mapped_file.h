@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "base/bytes.h"
+#include "base/function_ref.h"
 #include "base/result.h"
 
 namespace qeb::os {
@@ -25,5 +26,9 @@ class MappedFile {
   std::shared_ptr<const uint8_t> data_;
   size_t size_ = 0;
 };
+
+// Lets `edit` change a file through a map. Every byte that it changes must have been written before, or a full disk
+// would end the process.
+Status edit_in_place(File& file, FunctionRef<void(std::span<uint8_t>)> edit);
 
 }  // namespace qeb::os

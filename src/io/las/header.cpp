@@ -5,7 +5,6 @@ namespace {
 
 constexpr size_t kOldestHeaderBytes = 227;
 constexpr size_t kNewestHeaderBytes = 375;
-constexpr uint64_t kMinRecordLength = 18;
 
 constexpr size_t kMinorVersionAt = 25;
 constexpr size_t kPointDataOffsetAt = 96;
@@ -17,8 +16,8 @@ constexpr size_t kOffsetAt = 155;
 constexpr size_t kBoundsAt = 179;
 constexpr size_t kWideCountAt = 247;
 
-Result<LasHeaderInfo> parse_fields(Bytes file, size_t header_bytes) {
-  if (file.size() < header_bytes || !as_text(file).starts_with("LASF")) return fail("not a LAS file (bad signature)");
+std::optional<LasHeaderInfo> read_fields(Bytes file, size_t header_bytes) {
+  if (file.size() < header_bytes || !as_text(file).starts_with("LASF")) return std::nullopt;
   const auto limits = load_le<std::array<double, 6>>(&file[kBoundsAt]);
   LasHeaderInfo header{
       .point_data_offset = load_le<uint32_t>(&file[kPointDataOffsetAt]),
@@ -34,11 +33,17 @@ Result<LasHeaderInfo> parse_fields(Bytes file, size_t header_bytes) {
   if (header.point_count == 0 && header_bytes == kNewestHeaderBytes) {
     header.point_count = load_le<uint64_t>(&file[kWideCountAt]);
   }
-  if (header.record_length < kMinRecordLength) {
-    return fail("implausible LAS point record length {}", header.record_length);
-  }
-  if (!is_finite(header.scale) || !is_finite(header.offset)) return fail("LAS scale or offset is not a number");
   return header;
+}
+
+Result<LasHeaderInfo> parse_fields(Bytes file, size_t header_bytes) {
+  const auto header = read_fields(file, header_bytes);
+  if (!header) return fail("not a LAS file (bad signature)");
+  if (header->record_length < kMinLasRecordLength) {
+    return fail("implausible LAS point record length {}", header->record_length);
+  }
+  if (!is_finite(header->scale) || !is_finite(header->offset)) return fail("LAS scale or offset is not a number");
+  return *header;
 }
 
 }  // namespace
@@ -55,6 +60,8 @@ std::optional<size_t> LasHeaderInfo::rgb_offset() const {
   return position;
 }
 
+std::optional<LasHeaderInfo> peek_las_header(Bytes file) { return read_fields(file, kNewestHeaderBytes); }
+
 Result<LasHeaderInfo> parse_las_header(Bytes file) {
   const auto header = QEB_TRY(parse_fields(file, kNewestHeaderBytes));
   if (!header.extent().bounds().finite()) return fail("LAS header bounds are not finite");
@@ -66,10 +73,7 @@ Result<LasHeaderInfo> parse_versioned_las_header(Bytes file) {
   return parse_fields(file, has_wide_count ? kNewestHeaderBytes : kOldestHeaderBytes);
 }
 
-Result<Bytes> las_record_bytes(Bytes file, const LasHeaderInfo& header, std::string_view refusal) {
-  if (header.compressed || header.format > kLastLasFormat) {
-    return fail("compressed (LAZ) or unsupported point format {} {}", header.format, refusal);
-  }
+Result<Bytes> complete_las_records(Bytes file, const LasHeaderInfo& header) {
   if (file.size() < header.point_data_offset) return fail("LAS point offset beyond end of file");
   const uint64_t count = std::min((file.size() - header.point_data_offset) / header.record_length, header.point_count);
   if (count == 0) return fail("LAS holds no complete point records");

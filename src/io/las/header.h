@@ -29,6 +29,10 @@ struct LasHeaderInfo {
 };
 
 inline constexpr uint8_t kLastLasFormat = 10;
+inline constexpr uint64_t kMinLasRecordLength = 18;
+
+// The fields as they stand; none without the signature, or if the file is shorter than a LAS 1.4 header.
+std::optional<LasHeaderInfo> peek_las_header(Bytes file);
 
 // For the memory-mapped readers, which ignore the version and need a file as long as a LAS 1.4 header.
 Result<LasHeaderInfo> parse_las_header(Bytes file);
@@ -36,8 +40,7 @@ Result<LasHeaderInfo> parse_las_header(Bytes file);
 // Reads only the fields that the file's own version has, so that the smallest files open too.
 Result<LasHeaderInfo> parse_versioned_las_header(Bytes file);
 
-// The complete records of an uncompressed file, at least one and at most as many as declared. `refusal` ends the
-// message for a compressed or unknown format.
-Result<Bytes> las_record_bytes(Bytes file, const LasHeaderInfo& header, std::string_view refusal);
+// The complete records of an uncompressed file, at least one and at most as many as declared.
+Result<Bytes> complete_las_records(Bytes file, const LasHeaderInfo& header);
 
 }  // namespace qeb

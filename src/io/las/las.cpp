@@ -10,6 +10,14 @@ namespace {
 // Decoding is the first third of a load; ordering the points and measuring their sizes follow.
 constexpr uint64_t kPassesPerLoad = 3;
 
+// `refusal` ends the message for a compressed or unknown format.
+Result<Bytes> las_record_bytes(Bytes file, const LasHeaderInfo& header, std::string_view refusal) {
+  if (header.compressed || header.format > kLastLasFormat) {
+    return fail("compressed (LAZ) or unsupported point format {} {}", header.format, refusal);
+  }
+  return complete_las_records(file, header);
+}
+
 Result<PointCloud> decode_as_first_pass(Bytes records, const LasHeaderInfo& header, Progress& progress) {
   progress.total = kPassesPerLoad * (records.size() / header.record_length);
   return decode_las_records(records, header, progress);
@@ -20,7 +28,7 @@ Result<PointCloud> decode_as_first_pass(Bytes records, const LasHeaderInfo& head
 uint64_t declared_las_point_count(const fs::path& path) {
   const auto file = os::MappedFile::open(path);
   if (!file) return 0;
-  const auto header = parse_las_header(file->bytes());
+  const auto header = peek_las_header(file->bytes());
   return header ? header->point_count : 0;
 }
 

@@ -17,4 +17,13 @@ Result<PointCloud> read_las_fast(const fs::path& path, std::optional<uint64_t> m
 // Every so-manyth record of an uncompressed file: from `max_points` to twice as many.
 Result<PointCloud> read_las_strided(const fs::path& path, uint64_t max_points, Progress& progress);
 
+// Compressed files, chunk by chunk in parallel. Needs a sound chunk table.
+Result<PointCloud> read_laz_parallel(const fs::path& path, std::optional<uint64_t> max_points, Progress& progress);
+
+// Whole chunks spread over a compressed file, about `max_points` in all. The others are not decoded.
+Result<PointCloud> read_laz_strided(const fs::path& path, uint64_t max_points, Progress& progress);
+
+// Either kind on one thread, for files that the other readers refuse. The bounds are those of the points.
+Result<PointCloud> read_las_serial(const fs::path& path, Progress& progress);
+
 }  // namespace qeb

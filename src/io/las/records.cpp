@@ -51,6 +51,43 @@ PointCloud LasColumns::into_cloud(const Extent& extent) && {
   return cloud;
 }
 
+Status LasCloudBuilder::resize(uint64_t count) {
+  QEB_TRY(columns_.resize(count));
+  if (header_.rgb_offset()) colors_.resize(count);
+  return {};
+}
+
+void LasCloudBuilder::decode(Bytes records, size_t first) {
+  columns_.decode(records, first, header_, extent_.origin, LasColorDepth::None);
+  const auto rgb_offset = header_.rgb_offset();
+  if (!rgb_offset) return;
+  for (size_t at = *rgb_offset; at < records.size(); at += header_.record_length) {
+    colors_[first++] = load_le<Rgb16>(&records[at]);
+  }
+}
+
+LasColorDepth LasCloudBuilder::sampled_depth() const {
+  LasColorCounters counters;
+  for (size_t i = 0; i < colors_.size(); i += las_color_sample_step(colors_.size())) counters.add(colors_[i]);
+  return counters.depth();
+}
+
+LasColorDepth LasCloudBuilder::widest_depth() const {
+  Rgb16 largest(0);
+  for (const Rgb16 rgb : colors_) largest = glm::max(largest, rgb);
+  LasColorCounters counters;
+  counters.add(largest);
+  return counters.depth();
+}
+
+PointCloud LasCloudBuilder::finish(LasColorDepth depth, uint8_t darkest_grey) && {
+  parallel_for(size(), [&](size_t i) {
+    uint32_t& color = columns_.points[i].color;
+    color = depth == LasColorDepth::None ? pack_color(glm::max(rgb_of(color), darkest_grey)) : las_color(depth, colors_[i], 0);
+  });
+  return std::move(columns_).into_cloud(extent_);
+}
+
 Result<PointCloud> decode_las_records(Bytes records, const LasHeaderInfo& header, Progress& progress) {
   constexpr size_t kRecordsPerTask = 1 << 16;
   const uint64_t count = records.size() / header.record_length;

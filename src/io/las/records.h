@@ -81,6 +81,35 @@ struct LasColumns {
   PointCloud into_cloud(const Extent& extent) &&;
 };
 
+// Builds a cloud from records that pass by only once, so that their colour depth is known only at the end.
+class LasCloudBuilder {
+ public:
+  LasCloudBuilder(const LasHeaderInfo& header, const Extent& extent) : header_(header), extent_(extent) {}
+
+  size_t size() const { return columns_.points.size(); }
+
+  // Asks the memory guard first.
+  Status resize(uint64_t count);
+
+  // Decodes `records` into the rows from `first`. Threads may fill different rows at once.
+  void decode(Bytes records, size_t first);
+
+  // By a sample, as for an uncompressed file.
+  LasColorDepth sampled_depth() const;
+
+  // By the largest channel of all points.
+  LasColorDepth widest_depth() const;
+
+  // The grey of a point without colour is at least `darkest_grey`.
+  PointCloud finish(LasColorDepth depth, uint8_t darkest_grey = 0) &&;
+
+ private:
+  LasHeaderInfo header_;
+  Extent extent_;
+  LasColumns columns_;
+  LargeVector<Rgb16> colors_;  // Empty for a format without colour.
+};
+
 // One point per record, with "intensity" and "classification" columns and the header's extent.
 Result<PointCloud> decode_las_records(Bytes records, const LasHeaderInfo& header, Progress& progress);
 

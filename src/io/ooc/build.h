@@ -12,4 +12,13 @@ namespace qeb {
 // unsuccessful build leaves the old index and no other file.
 Result<std::optional<PointStore>> build_store_out_of_core(const fs::path& path, Progress& progress);
 
+// The build itself, whatever the size of the file.
+Status write_index_out_of_core(const fs::path& path, uint64_t node_capacity, Progress& progress);
+
+// In bytes, from QEB_RAM_BUDGET_MB.
+uint64_t ooc_ram_budget();
+
+// The points sorted at once, from QEB_OOC_CHUNK_PTS or else the budget.
+uint64_t ooc_chunk_points();
+
 }  // namespace qeb
