@@ -122,7 +122,8 @@ Result<Scan> parse_scan(Node node) {
       .pose = parse_pose(node.child("pose")),
       .bounds = parse_bounds(node.child("cartesianBounds")),
       .intensity_limits = parse_limits(node.child("intensityLimits"), "intensity"),
-      .color_limits = {parse_limits(colors, "colorRed"), parse_limits(colors, "colorGreen"), parse_limits(colors, "colorBlue")},
+      .color_limits = {parse_limits(colors, "colorRed"), parse_limits(colors, "colorGreen"),
+                       parse_limits(colors, "colorBlue")},
   };
   QEB_TRY(add_fields(points.child("prototype"), 0, scan.fields));
   return scan;
@@ -142,7 +143,8 @@ Image parse_image(Node node) {
     const Node blob = representation.child(representation.child("jpegImage") ? "jpegImage" : "pngImage");
     if (!blob) continue;
     image.projection = projection;
-    image.picture = {attribute<uint64_t>(blob, "fileOffset").value_or(0), attribute<uint64_t>(blob, "length").value_or(0)};
+    image.picture = {attribute<uint64_t>(blob, "fileOffset").value_or(0),
+                     attribute<uint64_t>(blob, "length").value_or(0)};
     break;
   }
   return image;
@@ -152,7 +154,8 @@ Result<std::vector<uint8_t>> read_xml(Bytes file) {
   if (!as_text(file).starts_with("ASTM-E57")) return fail("not an E57 file");
   const Pages pages(file, Checksums::Verify);
   const auto header = QEB_TRY(pages.read<FileHeader>(0));
-  if (header.major_version != 1) return fail("unsupported E57 version {}.{}", header.major_version, header.minor_version);
+  if (header.major_version != 1)
+    return fail("unsupported E57 version {}.{}", header.major_version, header.minor_version);
   if (header.page_size != kPageBytes) return fail("unsupported E57 page size {}", header.page_size);
   if (header.file_length > file.size()) return fail("the E57 file is cut short");
   return pages.read(to_logical(header.xml_offset), header.xml_length);
@@ -182,7 +185,8 @@ Result<Document> read_document(Bytes file) {
   if (!root) return fail("the E57 XML section has no root");
 
   Document document;
-  for (const Node node : root.child("data3D").children("vectorChild")) document.scans.push_back(QEB_TRY(parse_scan(node)));
+  for (const Node node : root.child("data3D").children("vectorChild"))
+    document.scans.push_back(QEB_TRY(parse_scan(node)));
   for (const Node node : root.child("images2D").children("vectorChild")) document.images.push_back(parse_image(node));
   return document;
 }

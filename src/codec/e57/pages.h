@@ -11,8 +11,12 @@ namespace qeb::e57 {
 inline constexpr uint64_t kPageBytes = 1024;
 inline constexpr uint64_t kPageDataBytes = 1020;
 
-constexpr uint64_t to_logical(uint64_t physical) { return physical - physical / kPageBytes * (kPageBytes - kPageDataBytes); }
-constexpr uint64_t to_physical(uint64_t logical) { return logical + logical / kPageDataBytes * (kPageBytes - kPageDataBytes); }
+constexpr uint64_t to_logical(uint64_t physical) {
+  return physical - physical / kPageBytes * (kPageBytes - kPageDataBytes);
+}
+constexpr uint64_t to_physical(uint64_t logical) {
+  return logical + logical / kPageDataBytes * (kPageBytes - kPageDataBytes);
+}
 
 // CRC-32C, which a page stores big-endian.
 uint32_t page_checksum(Bytes data);

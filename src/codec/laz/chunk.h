@@ -30,6 +30,7 @@ class ChunkDecoder {
 
 // `first` is the chunk's first record, and `body` what follows it.
 std::unique_ptr<ChunkDecoder> open_point_wise_chunk(const LaszipVlrInfo& vlr, Bytes first, Bytes body);
-Result<std::unique_ptr<ChunkDecoder>> open_layered_chunk(const LaszipVlrInfo& vlr, Bytes first, Bytes body, Fields fields);
+Result<std::unique_ptr<ChunkDecoder>> open_layered_chunk(const LaszipVlrInfo& vlr, Bytes first, Bytes body,
+                                                         Fields fields);
 
 }  // namespace qeb::laz

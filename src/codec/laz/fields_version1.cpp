@@ -7,7 +7,9 @@ namespace {
 
 class LastThreeSteps {
  public:
-  int32_t median() const { return std::clamp(steps_[0], std::min(steps_[1], steps_[2]), std::max(steps_[1], steps_[2])); }
+  int32_t median() const {
+    return std::clamp(steps_[0], std::min(steps_[1], steps_[2]), std::max(steps_[1], steps_[2]));
+  }
   void add(int32_t step) { steps_ = {steps_[1], steps_[2], step}; }
 
  private:

@@ -134,7 +134,8 @@ class LayeredChunk final : public ChunkDecoder {
 
 }  // namespace
 
-Result<std::unique_ptr<ChunkDecoder>> open_layered_chunk(const LaszipVlrInfo& vlr, Bytes first, Bytes body, Fields fields) {
+Result<std::unique_ptr<ChunkDecoder>> open_layered_chunk(const LaszipVlrInfo& vlr, Bytes first, Bytes body,
+                                                         Fields fields) {
   auto chunk = std::make_unique<LayeredChunk>();
   QEB_TRY(chunk->open(vlr, first, body, fields));
   return chunk;

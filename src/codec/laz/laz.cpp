@@ -101,7 +101,8 @@ Result<std::vector<LazChunk>> Decompressor::chunks(uint64_t point_count) const {
     length = stream.read(models, length, 1).value;
     const Bytes bytes = data.take(length);
     if (stream.failed() || data.overran() || (points > 0 && length <= record_length_)) return fail_damaged_table();
-    if (points > 0) found.push_back({first, std::min<uint64_t>(points, point_count - first), bytes, first + points <= point_count});
+    if (points > 0)
+      found.push_back({first, std::min<uint64_t>(points, point_count - first), bytes, first + points <= point_count});
   }
   return found;
 }

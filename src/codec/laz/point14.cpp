@@ -123,11 +123,13 @@ void Point14Decoder::decode_attributes(uint32_t changed) {
   if (ArithmeticDecoder* stream = streams_[kScanAngle]; stream && changed & kScanAngleChanged) {
     point.scan_angle = stream->read(models.scan_angle, point.scan_angle, models.time_changed).value;
   }
-  if (ArithmeticDecoder* stream = streams_[kUserData]) point.user_data = stream->read(models.user_data[point.user_data / 4]);
+  if (ArithmeticDecoder* stream = streams_[kUserData])
+    point.user_data = stream->read(models.user_data[point.user_data / 4]);
   if (ArithmeticDecoder* stream = streams_[kSource]; stream && changed & kSourceChanged) {
     point.source = stream->read(models.source, point.source).value;
   }
-  if (ArithmeticDecoder* stream = streams_[kTime]; stream && models.time_changed) point.time = models.time.decode(*stream);
+  if (ArithmeticDecoder* stream = streams_[kTime]; stream && models.time_changed)
+    point.time = models.time.decode(*stream);
 }
 
 }  // namespace qeb::laz

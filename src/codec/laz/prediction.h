@@ -30,7 +30,9 @@ class RunningMedian {
 
 // The models of x, y and z. The size of one step says what to expect of the next.
 struct PositionModels {
-  static uint32_t y_context(bool single_return, uint32_t x_class) { return single_return + std::min(x_class & ~1u, 20u); }
+  static uint32_t y_context(bool single_return, uint32_t x_class) {
+    return single_return + std::min(x_class & ~1u, 20u);
+  }
   static uint32_t z_context(bool single_return, uint32_t x_class, uint32_t y_class) {
     return single_return + std::min((x_class + y_class) / 2 & ~1u, 18u);
   }
@@ -60,10 +62,10 @@ struct Point10 {
 
   // Returns of one kind share their medians and their last intensity.
   uint32_t return_kind() const {
-    static constexpr uint8_t kKinds[8][8] = {
-        {15, 14, 13, 12, 11, 10, 9, 8},  {14, 0, 1, 3, 6, 10, 10, 9},    {13, 1, 2, 4, 7, 11, 11, 10},
-        {12, 3, 4, 5, 8, 12, 12, 11},    {11, 6, 7, 8, 9, 13, 13, 12},   {10, 10, 11, 12, 13, 14, 14, 13},
-        {9, 10, 11, 12, 13, 14, 15, 14}, {8, 9, 10, 11, 12, 13, 14, 15}};
+    static constexpr uint8_t kKinds[8][8] = {{15, 14, 13, 12, 11, 10, 9, 8},  {14, 0, 1, 3, 6, 10, 10, 9},
+                                             {13, 1, 2, 4, 7, 11, 11, 10},    {12, 3, 4, 5, 8, 12, 12, 11},
+                                             {11, 6, 7, 8, 9, 13, 13, 12},    {10, 10, 11, 12, 13, 14, 14, 13},
+                                             {9, 10, 11, 12, 13, 14, 15, 14}, {8, 9, 10, 11, 12, 13, 14, 15}};
     return kKinds[return_count()][return_number()];
   }
 };

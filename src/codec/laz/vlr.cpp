@@ -13,11 +13,11 @@ struct ItemRule {
 
 // Some writers state version 2 for layered items and mean 3.
 constexpr ItemRule kItemRules[] = {
-    {ItemType::Bytes, 0, 1, 2, false},        {ItemType::Point10, 20, 1, 2, false},
-    {ItemType::GpsTime11, 8, 1, 2, false},    {ItemType::Rgb12, 6, 1, 2, false},
+    {ItemType::Bytes, 0, 1, 2, false},         {ItemType::Point10, 20, 1, 2, false},
+    {ItemType::GpsTime11, 8, 1, 2, false},     {ItemType::Rgb12, 6, 1, 2, false},
     {ItemType::WavePacket13, 29, 1, 2, false}, {ItemType::Point14, 30, 2, 4, true},
-    {ItemType::Rgb14, 6, 2, 4, true},         {ItemType::RgbNir14, 8, 2, 4, true},
-    {ItemType::WavePacket14, 29, 2, 4, true}, {ItemType::Bytes14, 0, 2, 4, true},
+    {ItemType::Rgb14, 6, 2, 4, true},          {ItemType::RgbNir14, 8, 2, 4, true},
+    {ItemType::WavePacket14, 29, 2, 4, true},  {ItemType::Bytes14, 0, 2, 4, true},
 };
 
 const ItemRule* find_rule(ItemType type) {
@@ -63,7 +63,8 @@ Result<LaszipVlrInfo> parse_laszip_vlr(Bytes payload) {
   vlr.items = cursor.read_array<LaszipItem>(cursor.read<uint16_t>());
 
   if (cursor.overran()) return fail("the record is cut short");
-  if (vlr.compressor > Compressor::LayeredChunked) return fail("unknown compressor {}", std::to_underlying(vlr.compressor));
+  if (vlr.compressor > Compressor::LayeredChunked)
+    return fail("unknown compressor {}", std::to_underlying(vlr.compressor));
   for (const LaszipItem& item : vlr.items) {
     if (!find_rule(item.type)) return fail("unknown item type {}", std::to_underlying(item.type));
   }

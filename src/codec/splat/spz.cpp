@@ -1,9 +1,8 @@
 #include "codec/splat/spz.h"
 
 #define ZLIB_CONST
-#include <zlib.h>
-
 #include <glm/gtc/packing.hpp>
+#include <zlib.h>
 
 #include "base/parallel.h"
 #include "os/large_vector.h"

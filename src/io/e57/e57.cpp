@@ -124,7 +124,8 @@ Result<PointCloud> finished(PointCloud cloud, const fs::path& path, Progress& pr
   return cloud;
 }
 
-Result<std::optional<PointCloud>> decode_spread_blocks(const fs::path& path, uint64_t budget, const Progress& progress) {
+Result<std::optional<PointCloud>> decode_spread_blocks(const fs::path& path, uint64_t budget,
+                                                       const Progress& progress) {
   const auto file = QEB_TRY(E57File::open(path));
   const uint64_t count = file.record_count();
   if (budget == 0 || count <= budget) return std::nullopt;
@@ -162,7 +163,8 @@ Result<PointCloud> read_e57(const fs::path& path, Progress& progress) {
   auto cloud = decode_in_bulk(file, path, progress);
   if (cloud && *cloud) return finished(**std::move(cloud), path, progress);
   QEB_TRY(progress.check_cancelled());
-  if (!cloud) log::warn("qeb_io::e57", "fast E57 path failed ({}); falling back to the general reader", cloud.error().chain());
+  if (!cloud)
+    log::warn("qeb_io::e57", "fast E57 path failed ({}); falling back to the general reader", cloud.error().chain());
   return finished(QEB_TRY(decode_generally(file, path, progress)), path, progress);
 }
 

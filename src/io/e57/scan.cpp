@@ -27,7 +27,8 @@ DVec3 from_spherical(DVec3 range_azimuth_elevation) {
 
 float normalise(double value, const std::optional<e57::Limits>& limits) {
   if (!limits) return static_cast<float>(value);
-  return static_cast<float>((std::clamp(value, limits->low, limits->high) - limits->low) / (limits->high - limits->low));
+  return static_cast<float>((std::clamp(value, limits->low, limits->high) - limits->low) /
+                            (limits->high - limits->low));
 }
 
 // A colour without limits may be a fraction or already a byte.
@@ -37,7 +38,9 @@ uint8_t to_channel(float value) {
 
 }  // namespace
 
-Result<E57File> E57File::open(const fs::path& path) { return context(map_and_parse(path), "opening E57 file {}", path); }
+Result<E57File> E57File::open(const fs::path& path) {
+  return context(map_and_parse(path), "opening E57 file {}", path);
+}
 
 uint64_t E57File::record_count() const {
   uint64_t count = 0;
@@ -76,7 +79,8 @@ Result<E57ScanDecoder> E57ScanDecoder::open(const E57File& file, size_t scan_ind
   decoder.rotation_ = rotation_matrix(scan.pose);
   decoder.translation_ = scan.pose.translation;
   decoder.cartesian_ = find_source({"cartesianX", "cartesianY", "cartesianZ"}, "cartesianInvalidState");
-  decoder.spherical_ = find_source({"sphericalRange", "sphericalAzimuth", "sphericalElevation"}, "sphericalInvalidState");
+  decoder.spherical_ =
+      find_source({"sphericalRange", "sphericalAzimuth", "sphericalElevation"}, "sphericalInvalidState");
   decoder.color_ = find_source({"colorRed", "colorGreen", "colorBlue"}, "isColorInvalid");
   decoder.intensity_ = find_source({"intensity"}, "isIntensityInvalid");
   decoder.record_count_ = decoder.cartesian_ || decoder.spherical_ ? scan.record_count : 0;
@@ -111,7 +115,8 @@ Status E57ScanDecoder::measure_intensity(const Progress& progress, uint64_t bloc
   return {};
 }
 
-Result<E57ScanDecoder::Values> E57ScanDecoder::read(const std::optional<Source>& source, uint64_t first, size_t count) const {
+Result<E57ScanDecoder::Values> E57ScanDecoder::read(const std::optional<Source>& source, uint64_t first,
+                                                    size_t count) const {
   Values values;
   if (!source) return values;
   const auto read_field = [&](size_t field, LargeVector<double>& out) {

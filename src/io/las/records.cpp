@@ -83,7 +83,8 @@ LasColorDepth LasCloudBuilder::widest_depth() const {
 PointCloud LasCloudBuilder::finish(LasColorDepth depth, uint8_t darkest_grey) && {
   parallel_for(size(), [&](size_t i) {
     uint32_t& color = columns_.points[i].color;
-    color = depth == LasColorDepth::None ? pack_color(glm::max(rgb_of(color), darkest_grey)) : las_color(depth, colors_[i], 0);
+    color = depth == LasColorDepth::None ? pack_color(glm::max(rgb_of(color), darkest_grey))
+                                         : las_color(depth, colors_[i], 0);
   });
   return std::move(columns_).into_cloud(extent_);
 }

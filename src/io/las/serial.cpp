@@ -16,7 +16,8 @@ struct SerialSource {
 
 // A LAS file is read as a LAZ file of no compression.
 laz::LaszipVlrInfo uncompressed(const LasHeaderInfo& header) {
-  return {.compressor = laz::Compressor::None, .items = {{laz::ItemType::Bytes, static_cast<uint16_t>(header.record_length)}}};
+  return {.compressor = laz::Compressor::None,
+          .items = {{laz::ItemType::Bytes, static_cast<uint16_t>(header.record_length)}}};
 }
 
 Result<std::optional<SerialSource>> open_source(const fs::path& path) {
@@ -25,8 +26,9 @@ Result<std::optional<SerialSource>> open_source(const fs::path& path) {
   if (header.format > kLastLasFormat) return fail("unsupported point format {}", header.format);
   if (header.point_count == 0) return std::nullopt;
   const auto vlr = header.compressed ? QEB_TRY(read_laszip_info(file.bytes())) : uncompressed(header);
-  return SerialSource{file, header,
-                      QEB_TRY(laz::Decompressor::create(file.bytes(), header.point_data_offset, header.record_length, vlr))};
+  return SerialSource{
+      file, header,
+      QEB_TRY(laz::Decompressor::create(file.bytes(), header.point_data_offset, header.record_length, vlr))};
 }
 
 // The header's count is only a claim, so the cloud grows as the records arrive.

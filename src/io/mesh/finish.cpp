@@ -32,7 +32,8 @@ void accumulate_normals(MeshData& mesh) {
 Status require_mesh_memory(uint64_t vertex_count, uint64_t triangle_count) {
   if (vertex_count > kMaxU32) return fail("a mesh cannot hold {} vertices", vertex_count);
   const uint64_t vertex_bytes = vertex_count * (2 * sizeof(Vec3) + sizeof(Rgba8));
-  return require_memory("this mesh", saturating_add(vertex_bytes, saturating_mul(triangle_count, 3 * sizeof(uint32_t))), 1);
+  return require_memory("this mesh", saturating_add(vertex_bytes, saturating_mul(triangle_count, 3 * sizeof(uint32_t))),
+                        1);
 }
 
 Result<MeshData> finish_mesh(MeshData mesh, bool has_file_normals, std::string_view if_empty, Progress& progress) {

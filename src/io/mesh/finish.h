@@ -12,7 +12,8 @@ Status require_mesh_memory(uint64_t vertex_count, uint64_t triangle_count);
 // Cuts a polygon into triangles around its first corner.
 template <class Corner>
 void append_fan(std::span<const Corner> polygon, std::vector<Corner>& triangles) {
-  for (size_t i = 2; i < polygon.size(); ++i) triangles.insert(triangles.end(), {polygon[0], polygon[i - 1], polygon[i]});
+  for (size_t i = 2; i < polygon.size(); ++i)
+    triangles.insert(triangles.end(), {polygon[0], polygon[i - 1], polygon[i]});
 }
 
 // Drops the triangles with a corner that is not finite, and fails with `if_empty` when none is left. Sets the bounds

@@ -92,8 +92,8 @@ Status merge_partition(std::span<const os::MappedFile> runs, uint64_t low_key, u
 
 Result<uint64_t> count_records(const fs::path& run) { return QEB_TRY(os::file_info(run)).size / sizeof(OocRecord); }
 
-Status merge_several(std::span<const fs::path> runs, uint64_t record_count, const fs::path& output, uint64_t memory_budget,
-                     Progress& progress) {
+Status merge_several(std::span<const fs::path> runs, uint64_t record_count, const fs::path& output,
+                     uint64_t memory_budget, Progress& progress) {
   if (record_count >= kMinParallelRecords) {
     const uint64_t done_before = progress.done;
     const Status merged = merge_in_parallel(runs, output, progress);
@@ -111,11 +111,13 @@ Status merge_in_parallel(std::span<const fs::path> runs, const fs::path& output,
   for (const fs::path& run : runs) maps.push_back(QEB_TRY(os::MappedFile::open(run)));
   const auto keys = partition_keys(maps);
   auto file = QEB_TRY(os::File::create(output));
-  QEB_TRY(run_tasks(keys.size() - 1, progress, [&](size_t i) { return merge_partition(maps, keys[i], keys[i + 1], file, progress); }));
+  QEB_TRY(run_tasks(keys.size() - 1, progress,
+                    [&](size_t i) { return merge_partition(maps, keys[i], keys[i + 1], file, progress); }));
   return file.close();
 }
 
-Status merge_serially(std::span<const fs::path> runs, const fs::path& output, uint64_t memory_budget, Progress& progress) {
+Status merge_serially(std::span<const fs::path> runs, const fs::path& output, uint64_t memory_budget,
+                      Progress& progress) {
   const uint64_t share = std::max(memory_budget, kMinBufferBudgetBytes) / (runs.size() + 1);
   const uint64_t buffer_records = std::max<uint64_t>(std::min(share, kMaxRunBufferBytes) / sizeof(OocRecord), 1);
   std::vector<LargeVector<OocRecord>> buffers(runs.size());
@@ -125,7 +127,8 @@ Status merge_serially(std::span<const fs::path> runs, const fs::path& output, ui
     buffer.resize(std::min(buffer_records, saturating_sub(QEB_TRY(count_records(runs[run])), records_read[run])));
     const std::span bytes(reinterpret_cast<uint8_t*>(buffer.data()), buffer.size() * sizeof(OocRecord));
     const auto file = QEB_TRY(os::File::open(runs[run]));
-    if (QEB_TRY(file.read_at(records_read[run] * sizeof(OocRecord), bytes)) < bytes.size()) return fail("{} has shrunk", runs[run]);
+    if (QEB_TRY(file.read_at(records_read[run] * sizeof(OocRecord), bytes)) < bytes.size())
+      return fail("{} has shrunk", runs[run]);
     records_read[run] += buffer.size();
     return buffer;
   };

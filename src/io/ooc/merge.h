@@ -15,6 +15,7 @@ Status merge_runs(std::span<const fs::path> runs, const fs::path& output, uint64
 Status merge_in_parallel(std::span<const fs::path> runs, const fs::path& output, Progress& progress);
 
 // Takes any number of runs: one is open at a time, and their buffers share `memory_budget`.
-Status merge_serially(std::span<const fs::path> runs, const fs::path& output, uint64_t memory_budget, Progress& progress);
+Status merge_serially(std::span<const fs::path> runs, const fs::path& output, uint64_t memory_budget,
+                      Progress& progress);
 
 }  // namespace qeb

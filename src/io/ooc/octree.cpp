@@ -4,7 +4,8 @@
 
 namespace qeb {
 
-OocOctree::OocOctree(OocRecords records, const OctreeCube& root, uint64_t capacity) : records_(records), capacity_(capacity) {
+OocOctree::OocOctree(OocRecords records, const OctreeCube& root, uint64_t capacity)
+    : records_(records), capacity_(capacity) {
   LargeVector<OocRecord> unused_slots(capacity);
   add_subtree({0, records.size()}, root, {}, unused_slots);
 }
@@ -33,7 +34,8 @@ std::vector<OocOctree::Claim> OocOctree::add_claims(Claims inherited, Range rang
   return claims;
 }
 
-int32_t OocOctree::add_subtree(Range range, const OctreeCube& cube, Claims inherited, std::span<OocRecord> unused_slots) {
+int32_t OocOctree::add_subtree(Range range, const OctreeCube& cube, Claims inherited,
+                               std::span<OocRecord> unused_slots) {
   const auto index = static_cast<int32_t>(nodes_.size());
   const uint64_t first = nodes_.empty() ? 0 : nodes_.back().first + nodes_.back().count;
   ranges_.push_back(range);
@@ -56,7 +58,9 @@ int32_t OocOctree::add_subtree(Range range, const OctreeCube& cube, Claims inher
   return index;
 }
 
-Status OocOctree::distribute(const Progress& progress, Sink sink) const { return distribute_subtree(0, {}, progress, sink); }
+Status OocOctree::distribute(const Progress& progress, Sink sink) const {
+  return distribute_subtree(0, {}, progress, sink);
+}
 
 Status OocOctree::distribute_subtree(size_t index, Claims inherited, const Progress& progress, Sink sink) const {
   const LodNode& node = nodes_[index];

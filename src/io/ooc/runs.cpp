@@ -19,7 +19,8 @@ struct SortEntry {
   unsigned __int128 wide() const { return static_cast<unsigned __int128>(key) << 64 | index; }
 };
 
-Status write_in_order(const fs::path& path, OocRecords records, std::span<const SortEntry> order, const Progress& progress) {
+Status write_in_order(const fs::path& path, OocRecords records, std::span<const SortEntry> order,
+                      const Progress& progress) {
   constexpr size_t kRecordsPerWrite = 1 << 15;
   auto file = QEB_TRY(os::File::create(path));
   QEB_TRY(run_tasks(div_ceil(order.size(), kRecordsPerWrite), progress, [&](size_t block) {

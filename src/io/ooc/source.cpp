@@ -74,12 +74,12 @@ LasColorDepth sample_color_depth(const laz::Decompressor& decompressor, std::spa
     return progress.check_cancelled();
   };
   if (chunks.empty()) {
-    decompressor.decode_in_order(std::min(header.point_count, kMostPointsPerSample), laz::Fields::Displayed, count_colors);
+    decompressor.decode_in_order(std::min(header.point_count, kMostPointsPerSample), laz::Fields::Displayed,
+                                 count_colors);
   }
   const size_t step = std::max<size_t>(chunks.size() / kSampledChunks, 1);
-  parallel_chunks(chunks.size(), step, [&](Chunk group) {
-    decompressor.decode(chunks[group.begin], laz::Fields::Displayed, count_colors);
-  });
+  parallel_chunks(chunks.size(), step,
+                  [&](Chunk group) { decompressor.decode(chunks[group.begin], laz::Fields::Displayed, count_colors); });
   return counters.depth();
 }
 
@@ -97,7 +97,8 @@ struct LazReading {
       conversion.las_records_to_ooc(records.data(), QEB_TRY(runs.append(conversion.count(records))));
       return {};
     };
-    if (chunks.empty()) return decompressor.decode_in_order(conversion.header.point_count, laz::Fields::Displayed, append_batch);
+    if (chunks.empty())
+      return decompressor.decode_in_order(conversion.header.point_count, laz::Fields::Displayed, append_batch);
 
     for (std::span rest = chunks; !rest.empty();) {
       const auto fitting = std::ranges::partition_point(rest, [&](const laz::LazChunk& chunk) {
@@ -150,14 +151,18 @@ Result<OocSource> open_e57_source(const fs::path& path, const Progress& progress
   if (file.record_count() == 0) return fail("empty E57");
   const auto bulk = QEB_TRY(open_e57_bulk(file, progress));
   if (!bulk) {
-    return fail("this E57 is not a shape the bulk decoder handles (sub-byte fields, spherical coordinates, or more than one scan)");
+    return fail(
+        "this E57 is not a shape the bulk decoder handles (sub-byte fields, spherical coordinates, or more than one "
+        "scan)");
   }
-  if (bulk->bounds().empty()) return fail("this E57 declares no cartesian bounds, so its extent cannot be known up front");
+  if (bulk->bounds().empty())
+    return fail("this E57 declares no cartesian bounds, so its extent cannot be known up front");
 
   const auto read_into = [bulk = *bulk, &progress](RunWriter& runs) {
     const auto fill = [&](uint64_t first, std::span<OocRecord> out) -> Status {
       std::ranges::transform(QEB_TRY(bulk.scan.decode(first, out.size())), out.begin(), [&](const E57Point& point) {
-        return OocRecord{.point = {Vec3(point.position - bulk.origin), point.color}, .intensity = point.intensity.value_or(0)};
+        return OocRecord{.point = {Vec3(point.position - bulk.origin), point.color},
+                         .intensity = point.intensity.value_or(0)};
       });
       return {};
     };

@@ -32,7 +32,8 @@ bool has_lists(const PlyElement& element) {
 
 void skip_binary_element(ByteCursor& cursor, const PlyElement& element, bool little_endian) {
   if (!has_lists(element)) {
-    for (const PlyProperty& property : element.properties) cursor.skip(saturating_mul(element.count, property.type.size));
+    for (const PlyProperty& property : element.properties)
+      cursor.skip(saturating_mul(element.count, property.type.size));
     return;
   }
   for (uint64_t record = 0; record < element.count && !cursor.overran(); ++record) {

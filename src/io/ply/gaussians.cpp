@@ -17,9 +17,9 @@ struct Parameters {
   Vec3 log_scale;
   Vec4 rotation;
 };
-constexpr std::array<std::string_view, 14> kParameterNames = {"x",       "y",       "z",       "f_dc_0",  "f_dc_1",
-                                                              "f_dc_2",  "opacity", "scale_0", "scale_1", "scale_2",
-                                                              "rot_1",   "rot_2",   "rot_3",   "rot_0"};
+constexpr std::array<std::string_view, 14> kParameterNames = {"x",      "y",       "z",       "f_dc_0",  "f_dc_1",
+                                                              "f_dc_2", "opacity", "scale_0", "scale_1", "scale_2",
+                                                              "rot_1",  "rot_2",   "rot_3",   "rot_0"};
 using ParameterColumns = std::array<PlyColumn, kParameterNames.size()>;
 
 Result<ParameterColumns> find_parameters(const PlyVertexLayout& layout) {
@@ -58,7 +58,8 @@ Result<std::vector<Gaussian>> decode_ply_gaussians(Bytes file, FunctionRef<Statu
     const auto vertices = QEB_TRY(PlyBinaryVertices::locate(file, header, *layout, "PLY data truncated"));
     QEB_TRY(admit(element->count));
     return parallel_map(element->count, [&](size_t i) {
-      return to_gaussian(columns, [&](const PlyColumn& column) { return static_cast<float>(vertices.value(i, column)); });
+      return to_gaussian(columns,
+                         [&](const PlyColumn& column) { return static_cast<float>(vertices.value(i, column)); });
     });
   }
 

@@ -10,10 +10,10 @@ namespace {
 using enum PlyType::Kind;
 
 constexpr std::pair<std::string_view, PlyType> kTypes[] = {
-    {"char", {1, Signed}},  {"int8", {1, Signed}},    {"uchar", {1, Unsigned}},  {"uint8", {1, Unsigned}},
-    {"short", {2, Signed}}, {"int16", {2, Signed}},   {"ushort", {2, Unsigned}}, {"uint16", {2, Unsigned}},
-    {"int", {4, Signed}},   {"int32", {4, Signed}},   {"uint", {4, Unsigned}},   {"uint32", {4, Unsigned}},
-    {"int64", {8, Signed}}, {"uint64", {8, Unsigned}}, {"float", {4, Float}},    {"float32", {4, Float}},
+    {"char", {1, Signed}},  {"int8", {1, Signed}},     {"uchar", {1, Unsigned}},  {"uint8", {1, Unsigned}},
+    {"short", {2, Signed}}, {"int16", {2, Signed}},    {"ushort", {2, Unsigned}}, {"uint16", {2, Unsigned}},
+    {"int", {4, Signed}},   {"int32", {4, Signed}},    {"uint", {4, Unsigned}},   {"uint32", {4, Unsigned}},
+    {"int64", {8, Signed}}, {"uint64", {8, Unsigned}}, {"float", {4, Float}},     {"float32", {4, Float}},
     {"double", {8, Float}}, {"float64", {8, Float}},
 };
 
@@ -34,7 +34,8 @@ void parse_line(std::string_view line, PlyHeader& header) {
   if (keyword == "format") {
     header.format = parse_format(at_or(words, 1, ""));
   } else if (keyword == "element") {
-    header.elements.push_back({std::string(at_or(words, 1, "")), parse_number<uint64_t>(at_or(words, 2, "")).value_or(0)});
+    header.elements.push_back(
+        {std::string(at_or(words, 1, "")), parse_number<uint64_t>(at_or(words, 2, "")).value_or(0)});
   } else if (keyword == "property" && !header.elements.empty()) {
     header.elements.back().properties.push_back(parse_property(words));
   }

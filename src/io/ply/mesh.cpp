@@ -84,7 +84,8 @@ void read_ascii_faces(Bytes file, const PlyHeader& header, const PlyElement& fac
   std::vector<uint32_t> corners;
   for (uint64_t face = 0; face < faces.count && !text.empty(); ++face) {
     std::string_view line = take_filled_line(text);
-    for (const PlyProperty& earlier : std::span(faces.properties.data(), &index_list)) skip_ascii_property(line, earlier);
+    for (const PlyProperty& earlier : std::span(faces.properties.data(), &index_list))
+      skip_ascii_property(line, earlier);
     const uint64_t count = parse_number<uint64_t>(take_word(line)).value_or(0);
     corners.clear();
     while (corners.size() < count && !line.empty()) {

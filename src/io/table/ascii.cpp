@@ -71,7 +71,8 @@ Result<PointCloud> read_ascii_cloud(const fs::path& path, Progress& progress) {
     rows.positions[row] = {values[0], values[1], values[2]};
     if (rgb) {
       const bool present = *rgb + 2 < values.size();
-      rows.colors[row] = present ? pack_clamped_color({values[*rgb], values[*rgb + 1], values[*rgb + 2]}) : kNeutralGrey;
+      rows.colors[row] =
+          present ? pack_clamped_color({values[*rgb], values[*rgb + 1], values[*rgb + 2]}) : kNeutralGrey;
     }
     if (intensity) rows.intensities[row] = static_cast<float>(at_or(values, *intensity, 0));
     return true;

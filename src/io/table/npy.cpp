@@ -64,7 +64,8 @@ Result<NpyArray> parse_array(Bytes file) {
   }
   const auto shape = QEB_TRY(parse_shape(dictionary));
   const bool flat = shape.size() == 1 && shape[0] % 3 == 0;
-  if (!flat && !(shape.size() == 2 && shape[1] >= 3)) return fail("NPY shape [{}] is not (N, ≥3)", fmt::join(shape, ", "));
+  if (!flat && !(shape.size() == 2 && shape[1] >= 3))
+    return fail("NPY shape [{}] is not (N, ≥3)", fmt::join(shape, ", "));
 
   const NpyArray array{.rows = flat ? shape[0] / 3 : shape[0],
                        .columns = flat ? 3 : shape[1],
@@ -101,7 +102,9 @@ Result<PointCloud> read_npy(const fs::path& path, Progress& progress) {
 
   const double scale = has_color ? color_scale(array) : 0;
   const auto position_at = [&](size_t row) { return array.triple(row, 0); };
-  const auto color_at = [&](size_t row) { return has_color ? pack_clamped_color(array.triple(row, 3) * scale) : kBluishGrey; };
+  const auto color_at = [&](size_t row) {
+    return has_color ? pack_clamped_color(array.triple(row, 3) * scale) : kBluishGrey;
+  };
   PointCloud cloud;
   cloud.origin = first_finite_position(array.rows, position_at);
   pack_records(cloud, array.rows, position_at, color_at);

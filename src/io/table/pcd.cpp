@@ -48,7 +48,9 @@ PcdHeader parse_header(std::string_view text) {
     std::string_view line = take_line(text);
     if (!is_valid_utf8(line)) break;
     const std::string keyword = to_upper(take_word(line));
-    const auto number_or = [&](uint64_t fallback) { return parse_number<uint64_t>(take_word(line)).value_or(fallback); };
+    const auto number_or = [&](uint64_t fallback) {
+      return parse_number<uint64_t>(take_word(line)).value_or(fallback);
+    };
     if (keyword == "FIELDS") header.fields = split_whitespace(line);
     if (keyword == "TYPE") header.types = split_whitespace(line);
     if (keyword == "SIZE") header.sizes = unsigned_values(line);

@@ -1,0 +1,182 @@
+// Real files from other programs against figures from independent readers. What is expected of a file follows from
+// its entry in the manifest, never from its name.
+
+#include <gmock/gmock.h>
+
+#include <cstdio>
+#include <map>
+
+#include "base/json.h"
+#include "base/text.h"
+#include "io/e57/e57.h"
+#include "io/e57/images.h"
+#include "io/las/las.h"
+#include "io/las/laz.h"
+#include "io/load.h"
+#include "os/file.h"
+#include "support/support.h"
+
+namespace qeb {
+namespace {
+
+using test::error_of;
+using test::must;
+using testing::HasSubstr;
+
+DVec3 vector_of(const Json& list) { return {list[0].get<double>(), list[1].get<double>(), list[2].get<double>()}; }
+
+// Absolute coordinates, as the manifest has them.
+struct Figures {
+  DBounds bounds;
+  DVec3 sum{};
+  uint64_t count = 0;
+  double largest_offset = 0;
+
+  void add(DVec3 origin, DVec3 offset) {
+    if (!is_finite(offset)) return;
+    bounds.add(origin + offset);
+    sum += offset;
+    ++count;
+    largest_offset = std::max(largest_offset, max_component(glm::abs(offset)));
+  }
+
+  // `stored_as_f32`: the file's numbers pass through an f32 before the origin is taken off.
+  void expect(const Json& entry, DVec3 origin, bool stored_as_f32) const {
+    constexpr double kFloatStep = std::numeric_limits<float>::epsilon();
+    const double largest_coordinate = largest_offset + max_component(glm::abs(origin));
+    const double tolerance =
+        3 * kFloatStep * (stored_as_f32 ? largest_coordinate : largest_offset) + 1e-13 * largest_coordinate;
+    const std::pair<const char*, DVec3> measured[] = {
+        {"min", bounds.min}, {"max", bounds.max}, {"mean", origin + sum / double(count)}};
+    for (const auto& [name, value] : measured) {
+      if (!entry.contains(name)) continue;
+      EXPECT_LE(max_component(glm::abs(value - vector_of(entry[name]))), tolerance) << name;
+    }
+  }
+};
+
+void check_las_columns(const Json& entry, const PointCloud& cloud) {
+  double intensity_sum = 0;
+  for (const float intensity : cloud.attributes.at(0).values.slice()) intensity_sum += intensity;
+  EXPECT_EQ(intensity_sum, entry.value("intensity_sum", intensity_sum));
+  std::map<std::string, uint64_t> counts;
+  for (const float label : cloud.attributes.at(1).values.slice()) ++counts[fmt::format("{}", label)];
+  EXPECT_EQ(counts, entry.value("class_counts", counts));
+}
+
+void check(const Json& entry, FileKind kind, const PointCloud& cloud) {
+  EXPECT_EQ(entry["kind"], "cloud");
+  EXPECT_EQ(cloud.points.size(), entry.value("points", cloud.points.size()));
+  Figures figures;
+  for (const PackedPoint& point : cloud.points) figures.add(cloud.origin, point.pos);
+  figures.expect(entry, cloud.origin, false);
+  if (kind == FileKind::Las || kind == FileKind::Laz) check_las_columns(entry, cloud);
+}
+
+void check(const Json& entry, FileKind, const SplatSet& splats) {
+  EXPECT_EQ(splats.count, entry.value("splats", 0u));
+  const auto to_file_axes = [](DVec3 v) { return DVec3(v.x, v.z, -v.y); };
+  Figures figures;
+  double opacity = 0;
+  for (size_t i = 0; i < splats.count; ++i) {
+    figures.add(to_file_axes(splats.origin), to_file_axes(splats.positions[i]));
+    opacity += splats.opacities[i] / double(splats.count);
+  }
+  figures.expect(entry, to_file_axes(splats.origin), true);
+  EXPECT_NEAR(opacity, entry.value("opacity_mean", opacity), 1.0 / 255);
+}
+
+void check(const Json& entry, FileKind kind, const MeshData& mesh) {
+  EXPECT_EQ(mesh.triangle_count(), entry.value("triangles", 0u));
+  Figures figures;
+  for (const uint32_t corner : mesh.indices) figures.add(mesh.origin, mesh.positions.at(corner));
+  figures.expect(entry, mesh.origin, kind == FileKind::Stl);
+  double area = 0;
+  for (size_t i = 0; i < mesh.indices.size(); i += 3) {
+    const auto corner = [&](size_t k) { return DVec3(mesh.positions[mesh.indices[i + k]]); };
+    area += glm::length(glm::cross(corner(1) - corner(0), corner(2) - corner(0))) / 2;
+  }
+  EXPECT_NEAR(area, entry.value("area", area), 1e-4 * area);
+}
+
+void check_laz_records(const Json& entry, Bytes file) {
+  const auto header = must(parse_versioned_las_header(file));
+  const auto decompressor = must(open_decompressor(file, header, must(read_laszip_info(file)), "opening"));
+  ByteWriter records;
+  must(decompressor.decode_in_order(header.point_count, laz::Fields::All, [&](uint64_t, Bytes batch) {
+    records.write_bytes(batch);
+    return Status();
+  }));
+
+  const test::TempDir folder;
+  const std::string command = fmt::format("sha256sum < '{}'", folder.write("records", records.bytes()));
+  const std::unique_ptr<FILE, decltype(&pclose)> output(popen(command.c_str(), "r"), pclose);
+  std::string digest(64, ' ');
+  ASSERT_EQ(std::fread(digest.data(), 1, digest.size(), output.get()), digest.size());
+  EXPECT_EQ(digest, entry["records_sha256"]);
+
+  // The serial reader must not be needed, except for a file shorter than the newest header.
+  if (header.point_count == 0 || !peek_las_header(file)) return;
+  Progress progress;
+  EXPECT_EQ(error_of(read_laz_parallel(folder.write("copy.laz", file), std::nullopt, progress)), "(succeeded)");
+}
+
+void check_e57(const Json& entry, const fs::path& path) {
+  const auto file = must(E57File::open(path));
+  EXPECT_EQ(file.document.scans.size(), entry["scans"]);
+  EXPECT_EQ(file.document.images.size(), entry["images"]);
+
+  // Some writers' test files hold zeros in place of a picture.
+  const size_t pictures = std::ranges::count_if(file.document.images, [&](const e57::Image& image) {
+    return std::ranges::any_of(must(e57::read_blob(file.map.bytes(), image.picture)), std::identity());
+  });
+  size_t decoded = must(list_e57_images(path)).size();
+  for (size_t i = 0; i < must(list_e57_panoramas(path)).size(); ++i) decoded += extract_e57_image(path, i).has_value();
+  EXPECT_EQ(decoded, pictures);
+
+  Progress progress;
+  const auto bulk = must(read_e57_fast(path, progress));
+  if (bulk && !entry.contains("records")) {
+    EXPECT_TRUE(bulk->points == must(read_e57_general(path, progress)).points);
+  }
+}
+
+// The part of its message if a sound file must be refused.
+std::optional<std::string> refusal(const Json& entry, FileKind kind, std::string_view contents) {
+  if (entry.value("points", 1) == 0) return "points";
+  if (kind == FileKind::Pcd && contents.contains("DATA binary_compressed"))
+    return "PCD DATA 'binary_compressed' is not supported";
+  if (kind == FileKind::Spz && contents.starts_with("NGSP")) return "Unsupported SPZ version: 4";
+  return std::nullopt;
+}
+
+void check_entry(const Json& entry, const fs::path& path) {
+  const FileKind kind = file_kind(path);
+  if (kind == FileKind::Gltf || kind == FileKind::Ifc || kind == FileKind::Step) return;
+  Progress progress;
+  const auto data = load_file(path, progress);
+  if (entry["kind"] == "broken") return;
+
+  const auto file = must(os::MappedFile::open(path));
+  if (kind == FileKind::Laz && entry.contains("records_sha256")) check_laz_records(entry, file.bytes());
+  if (kind == FileKind::E57) check_e57(entry, path);
+  if (const auto message = refusal(entry, kind, file.text())) {
+    EXPECT_THAT(error_of(data), HasSubstr(*message));
+  } else {
+    ASSERT_EQ(error_of(data), "(succeeded)");
+    std::visit([&](const auto& loaded) { check(entry, kind, loaded); }, *data);
+  }
+}
+
+TEST(Readers, corpus_matches_its_manifest) {
+  const auto corpus = test::corpus_directory();
+  if (!corpus) GTEST_SKIP() << "no corpus: set QEB_CORPUS to a folder with a manifest.json";
+  for (const Json& entry : must(parse_json(must(os::read_file(*corpus / "manifest.json"))))) {
+    const auto name = entry["path"].get<std::string>();
+    SCOPED_TRACE(name);
+    EXPECT_NO_THROW(check_entry(entry, *corpus / name));
+  }
+}
+
+}  // namespace
+}  // namespace qeb
