@@ -81,7 +81,8 @@ Pipelines::Pipelines(gpu::Device& device, const BindGroupLayouts& layouts, gpu::
     {copy,           {"qeb.copy.pipeline", screen_vert, copy_frag, {blit}, {}, {opaque}}},
     {grid,           {"qeb.grid.pipeline", screen_vert, grid_frag, {globals, blit}, {}, {blended}}},
     {panorama,       {"qeb.pano.pipeline", screen_vert, pano_frag, {globals, layouts.panorama}, {}, {blended}}},
-    {downsample,     {"qeb.ds.pipeline", screen_vert, downsample_frag, {layouts.image, layouts.uniforms}, {}, {opaque}}},
+    {downsample,     {"qeb.ds.pipeline", screen_vert, downsample_frag,
+                      {layouts.image, layouts.uniforms}, {}, {opaque}}},
   };
   // clang-format on
   for (const auto& [pipeline, desc] : table) pipeline = device.create_pipeline(desc);
