@@ -3,8 +3,12 @@
 #include "base/format.h"
 #include "bench.h"
 #include "core/classify/classify.h"
+#include "core/primitives/decompose.h"
 #include "core/segment/normals.h"
 #include "core/segment/segment.h"
+#include "core/segment/up_frame.h"
+#include "core/sgraph/build.h"
+#include "core/sgraph/descriptors.h"
 #include "core/store/unpack.h"
 #include "load_points.h"
 
@@ -60,6 +64,27 @@ const Case kClassify("classify", "FILE MODEL", [](Arguments arguments, Meter& me
                            progress);
   });
   print_confusion(column_of(cloud, "classification"), classes.value(), model);
+  return points.size();
+});
+
+const Case kDecompose("decompose", "FILE", [](Arguments arguments, Meter& meter) -> Result<uint64_t> {
+  const auto points = positions_of(QEB_TRY(load_points(arguments[0])).points);
+  Progress progress;
+  const auto scene = meter.measure([&] { return decompose_primitives(points, kZUp, prim_settings(), progress); });
+  if (!scene) return fail("the cloud has no usable points");
+  fmt::print("reps={} components={} cylinders={}\n", scene->reps.size(), scene->supers.size(),
+             scene->cylinder_tally.accepted);
+  return points.size();
+});
+
+const Case kSceneGraph("sgraph", "FILE", [](Arguments arguments, Meter& meter) -> Result<uint64_t> {
+  const auto points = positions_of(QEB_TRY(load_points(arguments[0])).points);
+  Progress progress;
+  const auto scene = decompose_primitives(points, kZUp, prim_settings(), progress);
+  if (!scene) return fail("the cloud has no usable points");
+  const SceneGraph graph = meter.measure([&] { return build_sgraph(*scene, points, {}, 0, {}, progress); });
+  meter.measure([&] { return sgraph_descriptors(graph); });
+  fmt::print("objects={} relations={} spaces={}\n", graph.objects.size(), graph.relations.size(), graph.spaces.size());
   return points.size();
 });
 

@@ -2,7 +2,7 @@
 
 #include <numeric>
 
-#include "base/numeric.h"
+#include "base/parallel.h"
 #include "core/grid/union_find.h"
 
 namespace qeb {
@@ -39,6 +39,29 @@ size_t renumber_by_first_use(std::span<uint32_t> labels, size_t limit) {
   return count;
 }
 
+std::vector<uint32_t> look_up_each(std::span<const uint32_t> indices, std::span<const uint32_t> table) {
+  return parallel_map(indices.size(), [&](size_t i) { return at_or(table, indices[i], kMaxU32); });
+}
+
+uint32_t commonest(std::span<uint32_t> labels) {
+  std::ranges::sort(labels);
+  std::span<uint32_t> longest;
+  for (auto run = labels.begin(); run != labels.end();) {
+    const auto end = std::upper_bound(run, labels.end(), *run);
+    if (end - run > std::ssize(longest)) longest = {run, end};
+    run = end;
+  }
+  return longest.front();
+}
+
+std::vector<uint32_t> largest_first(size_t count, FunctionRef<uint64_t(uint32_t)> size_of) {
+  const auto sizes = parallel_map(count, size_of);
+  std::vector<uint32_t> order(count);
+  std::iota(order.begin(), order.end(), 0u);
+  std::ranges::stable_sort(order, std::greater(), [&](uint32_t i) { return sizes[i]; });
+  return order;
+}
+
 SetNumbers number_sets(UnionFind& sets) {
   return number_sets(sets, [](uint32_t) { return true; });
 }
@@ -48,6 +71,17 @@ SetNumbers number_sets(UnionFind& sets, FunctionRef<bool(uint32_t)> counts) {
   for (uint32_t i = 0; i < sets.parent.size(); ++i) numbers.set_of[i] = counts(i) ? sets.find_root(i) : kMaxU32;
   numbers.count = renumber_by_first_use(numbers.set_of, sets.parent.size());
   return numbers;
+}
+
+SetNumbers connected_label_runs(const IndexLists& adjacency, std::span<const uint32_t> labels) {
+  UnionFind runs = union_find_new(labels.size());
+  for (uint32_t own = 0; own < labels.size(); ++own) {
+    if (labels[own] == kMaxU32) continue;
+    for (const uint32_t other : adjacency[own]) {
+      if (other > own && labels[other] == labels[own]) runs.union_sets(own, other);
+    }
+  }
+  return number_sets(runs, [&](uint32_t i) { return labels[i] != kMaxU32; });
 }
 
 }  // namespace qeb

@@ -56,6 +56,7 @@ struct PrincipalAxes {
 
   Vec3 normal() const { return vectors[0]; }
   Vec3 direction() const { return vectors[2]; }
+  float linearity() const { return (values[2] - values[1]) / values[2]; }
 };
 
 // A vector that the solver cannot give, as for a matrix that is not finite, is (0, 0, 1).

@@ -64,21 +64,32 @@ std::vector<WeightedValue> level_heights(std::span<const SegmentFeatures> featur
   return weighted_by_count(features, [](const auto& segment) { return segment.height_mean; });
 }
 
-}  // namespace
-
-std::vector<SegmentFeatures> segment_features(Positions points, std::span<const Vec3> colours,
-                                              std::span<const uint32_t> labels, size_t segment_count, Vec3 up) {
-  if (colours.size() != points.size() || labels.size() != points.size()) return {};
+std::vector<SegmentFeatures> describe_all(Positions points, std::span<const Vec3> colours,
+                                          std::span<const uint32_t> labels, size_t segment_count, Vec3 up) {
+  if (labels.size() != points.size()) return {};
   const UpFrame frame = up_frame(up);
   std::vector<SegmentSums> sums(std::max<size_t>(segment_count, 1));
   for (size_t i = 0; i < points.size(); ++i) {
     if (labels[i] >= sums.size() || !is_finite(points[i])) continue;
     SegmentSums& segment = sums[labels[i]];
     segment.moments.add(points[i]);
-    segment.colour += DVec3(colours[i]);
     segment.frame_box.add(frame.coordinates(points[i]));
+    if (!colours.empty()) segment.colour += DVec3(colours[i]);
   }
   return parallel_map(sums.size(), [&](size_t i) { return describe(sums[i], frame); });
+}
+
+}  // namespace
+
+std::vector<SegmentFeatures> segment_features(Positions points, std::span<const Vec3> colours,
+                                              std::span<const uint32_t> labels, size_t segment_count, Vec3 up) {
+  if (colours.size() != points.size()) return {};
+  return describe_all(points, colours, labels, segment_count, up);
+}
+
+std::vector<SegmentFeatures> segment_features(Positions points, std::span<const uint32_t> labels, size_t segment_count,
+                                              Vec3 up) {
+  return describe_all(points, {}, labels, segment_count, up);
 }
 
 float bulk_low(std::span<const SegmentFeatures> features, FunctionRef<float(const SegmentFeatures&)> measure) {

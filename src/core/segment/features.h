@@ -32,6 +32,10 @@ struct SegmentFeatures {
 std::vector<SegmentFeatures> segment_features(Positions points, std::span<const Vec3> colours,
                                               std::span<const uint32_t> labels, size_t segment_count, Vec3 up);
 
+// The same without colours.
+std::vector<SegmentFeatures> segment_features(Positions points, std::span<const uint32_t> labels, size_t segment_count,
+                                              Vec3 up);
+
 // For every segment, in ascending order, those whose boxes lie within `gap` of its own on every axis. Above 150,000
 // segments all lists are empty.
 std::vector<std::vector<size_t>> segment_region_graph(std::span<const SegmentFeatures> features, float gap);

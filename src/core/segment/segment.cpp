@@ -58,18 +58,6 @@ std::vector<uint32_t> grow_segments(const SegReps& reps, const GrowthLimits& lim
   return labels;
 }
 
-// The commonest of some labels; the smallest wins a tie.
-uint32_t commonest(std::span<uint32_t> labels) {
-  std::ranges::sort(labels);
-  std::span<uint32_t> longest;
-  for (auto run = labels.begin(); run != labels.end();) {
-    const auto end = std::upper_bound(run, labels.end(), *run);
-    if (end - run > std::ssize(longest)) longest = {run, end};
-    run = end;
-  }
-  return longest.front();
-}
-
 void absorb_small_segments(const SegReps& reps, uint64_t min_reps, std::vector<uint32_t>& labels) {
   const std::vector<uint32_t> sizes = count_labels(labels, labels.size());
   for (int pass = 0; pass < kAbsorptionPasses; ++pass) {
