@@ -16,8 +16,9 @@ namespace qeb::gui {
 namespace {
 
 constexpr double kLongestSleepSeconds = 60;
-// A minimised window has no display to pace it.
-constexpr double kMinimisedStepSeconds = 1.0 / 30;
+// The pause between frames that no input asked for, when no display paces them or when they are drawn by the same
+// processors that run the jobs.
+constexpr double kThriftyPauseSeconds = 1.0 / 40;
 
 std::string last_glfw_error() {
   const char* description = nullptr;
@@ -123,7 +124,9 @@ void Window::listen() {
 }
 
 void Window::wait_for_frame(double seconds) {
-  if (glfwGetWindowAttrib(window_, GLFW_ICONIFIED)) seconds = std::max(seconds, kMinimisedStepSeconds);
+  if (glfwGetWindowAttrib(window_, GLFW_ICONIFIED) || device_->adapter().type == gpu::AdapterType::Software) {
+    seconds = std::max(seconds, kThriftyPauseSeconds);
+  }
   if (seconds <= 0 || context_.has_queued_events()) return glfwPollEvents();
   glfwWaitEventsTimeout(std::min(seconds, kLongestSleepSeconds));
 }
