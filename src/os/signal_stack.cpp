@@ -1,21 +1,18 @@
 #include "os/signal_stack.h"
 
-#include <csignal>
-
 namespace qeb::os {
+namespace {
 
-SignalStack::SignalStack() {
-  constexpr size_t kBytes = size_t{1} << 20;  // Reading debug information is greedy; untouched pages cost nothing.
-  stack_t current{};
-  if (::sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE)) return;
-  memory_ = std::make_unique_for_overwrite<char[]>(kBytes);
-  const stack_t ours{.ss_sp = memory_.get(), .ss_size = kBytes};
-  ::sigaltstack(&ours, nullptr);
+// Reading debug information takes a deep stack; untouched pages cost nothing.
+constexpr size_t kStackBytes = size_t{1} << 20;
+
+}  // namespace
+
+SignalStack::SignalStack() : memory_(std::make_unique_for_overwrite<char[]>(kStackBytes)) {
+  const stack_t ours{.ss_sp = memory_.get(), .ss_size = kStackBytes};
+  ::sigaltstack(&ours, &previous_);
 }
 
-SignalStack::~SignalStack() {
-  const stack_t none{.ss_flags = SS_DISABLE};
-  if (memory_) ::sigaltstack(&none, nullptr);
-}
+SignalStack::~SignalStack() { ::sigaltstack(&previous_, nullptr); }
 
 }  // namespace qeb::os

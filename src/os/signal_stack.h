@@ -1,11 +1,12 @@
 #pragma once
 
+#include <csignal>
 #include <memory>
 
 namespace qeb::os {
 
 // While it lives, the calling thread handles signals on a stack of their own, so that even a stack overflow reaches
-// the crash log. Does nothing on a thread that already has one.
+// the crash log.
 class SignalStack {
  public:
   SignalStack();
@@ -13,6 +14,7 @@ class SignalStack {
 
  private:
   std::unique_ptr<char[]> memory_;
+  stack_t previous_{};
 };
 
 }  // namespace qeb::os
