@@ -1,0 +1,149 @@
+// Opening files through the menus and by dropping them, and what the panels then show.
+#include <latch>
+
+#include "app/load/dataset.h"
+#include "os/file.h"
+#include "support/clouds.h"
+#include "ui/ui_test.h"
+
+namespace qeb::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::StartsWith;
+
+class OpeningTest : public UiTest {
+ protected:
+  fs::path write_points(const fs::path& name) { return files.write(name, "1000 2000 30\n1004 2000 30\n1000 2005 32\n1001 2001 31\n"); }
+
+  std::vector<std::string> layer_names() const {
+    std::vector<std::string> names;
+    for (const SceneItem& item : app.scene.items) names.push_back(item.name);
+    return names;
+  }
+};
+
+TEST_F(OpeningTest, TheFileMenuOpensAndAddsAndTheScenePanelListsTheLayers) {
+  EXPECT_TRUE(ui.shows("No layers yet."));
+  ui.choose({"File", "Add Layer…", "Open…"});
+  EXPECT_EQ(ui.dialogs_shown.size(), 1u);
+  EXPECT_FALSE(app.loader.running());
+
+  open_file(write_points("yard.xyz"));
+  for (const char* text : {"yard.xyz", "Point Cloud · 4 pts", "4.0 × 5.0 × 2.0 m"}) EXPECT_TRUE(ui.shows({text, "Scene"})) << text;
+
+  ui.dialog_answers.push_back(write_points("second survey of the yard.xyz"));
+  ui.choose({"File", "Add Layer…"});
+  finish_jobs();
+  EXPECT_TRUE(ui.item("second su…yard.xyz").selected);
+  ui.click("yard.xyz");
+  EXPECT_EQ(app.scene.selected_layer, app.scene.items[0].id);
+  ui.click({"Toggle visibility", "Scene", 1});
+  EXPECT_TRUE(app.scene.items[0].visible && !app.scene.items[1].visible);
+}
+
+TEST_F(OpeningTest, ADropOpensItsFirstFileAndShiftAddsALayer) {
+  ui.drop({write_points("a.xyz"), write_points("ignored.xyz")}, gui::kShift);
+  finish_jobs();
+  ui.drop({write_points("b.xyz")}, gui::kShift);
+  finish_jobs();
+  EXPECT_THAT(layer_names(), ElementsAre("a.xyz", "b.xyz"));
+  ui.drop({write_points("c.xyz")});
+  finish_jobs();
+  EXPECT_THAT(layer_names(), ElementsAre("c.xyz"));
+}
+
+TEST_F(OpeningTest, DropsThatAreNoDatasetsSayWhatTheyAre) {
+  must(os::create_directories(files / "Station"));
+  const std::tuple<fs::path, std::string, bool> cases[] = {
+      {"clip.MOV", "Video reconstruction isn't included", false},
+      {"Station", "No panorama poses in Station. ", true},
+      {"site.Pano.JPG", "That looks like a panorama", true},
+      {"panorama.jpg.bak", "Unsupported file type", true},
+  };
+  for (const auto& [name, message, stays] : cases) {
+    app.messages.notice.reset();
+    ui.drop({files / name});
+    EXPECT_THAT(status(), StartsWith(message));
+    EXPECT_EQ(ui.shows("Dismiss"), stays) << name;
+  }
+}
+
+TEST_F(OpeningTest, UnsavedLabelsAreOnlyDiscardedAfterAQuestion) {
+  show_cloud(clustered_cloud(100));
+  app.scene.labels.set_segments(share(std::vector<uint32_t>(100)), 12'345);
+  app.scene.labels.set_classes(share(std::vector<uint8_t>(100, 1)));
+  app.scene.labels.instance_labels = share(std::vector<uint32_t>(100));
+
+  open_file(write_points("a.xyz"));
+  EXPECT_TRUE(ui.shows_text_containing("Opening a.xyz replaces this scene. 12,345 segments, a classification and instances has"));
+  ui.click("Ground grid");
+  EXPECT_TRUE(app.settings.show_grid);
+  ui.press(gui::Key::escape);
+  EXPECT_EQ(status(), "Cancelled.");
+  EXPECT_TRUE(app.scene.labels.any());
+
+  open_file(write_points("b.xyz"));
+  ui.click("Discard and open");
+  finish_jobs();
+  EXPECT_THAT(layer_names(), ElementsAre("b.xyz"));
+}
+
+TEST_F(OpeningTest, LabelsBringTheirChipsAndCharts) {
+  show_cloud(clustered_cloud(100));
+  EXPECT_FALSE(ui.shows("Classes"));
+  std::vector<uint8_t> classes(100, indoor_class::Floor);
+  std::fill_n(classes.begin(), 25, indoor_class::Door);
+  app.scene.labels.set_classes(share(classes));
+  app.scene.labels.set_segments(share(std::vector<uint32_t>(100)), 1);
+  ui.settle();
+  EXPECT_TRUE(ui.shows(fmt::format("{}  25.0%", app.settings.taxonomy.class_name(indoor_class::Door))));
+  EXPECT_FALSE(ui.shows_text_containing("  0.0%"));
+  EXPECT_TRUE(ui.shows("Segments 1 · largest 100 · median 100 · mean 100 pts"));
+
+  ui.choose({"Classes", "Segments"});
+  EXPECT_EQ(app.scene.colouring.overlay, LabelOverlay::Segments);
+  ui.click("Segments");
+  EXPECT_EQ(app.scene.colouring.overlay, std::nullopt);
+}
+
+TEST_F(OpeningTest, TheStripFollowsALoadEstimatesTheRestAndCancels) {
+  const auto release = std::make_shared<std::latch>(1);
+  app.loader.load_name = "site {}.laz";
+  app.loader.job.start("qeb-load", [release](Progress&) -> Result<LoadedDataset> {
+    release->wait();
+    return fail_cancelled();
+  });
+  Progress& progress = *app.loader.job.progress();
+  progress.stage = LoadStage::Indexing;
+  progress.done = Progress::kPerMille / 2;
+  ui.settle();
+  EXPECT_TRUE(ui.shows("Indexing site {}.laz — 50%"));
+  ui.advance(10);
+  EXPECT_TRUE(ui.shows("Indexing site {}.laz — 50% · 10s left"));
+
+  ui.click("Cancel");
+  EXPECT_TRUE(ui.shows("stopping…") && !ui.shows("Cancel"));
+  release->count_down();
+  finish_jobs();
+  EXPECT_TRUE(ui.shows("Load cancelled."));
+}
+
+TEST_F(OpeningTest, AboutShowsWhereTheIndexIsAndClearsTheCacheAfterAQuestion) {
+  const fs::path folder = files / "it's \"$(here)\"";
+  must(os::create_directories(folder));
+  open_file(write_points(folder / "yard.xyz"));
+  ui.choose({"Help", "About QEB"});
+  EXPECT_TRUE(ui.shows("This file's index sits beside it"));
+  ui.click("Reveal");
+  ui.run_until([&] { return !home.opened_paths().empty(); }, 20);
+  EXPECT_THAT(home.opened_paths(), ElementsAre(folder));
+
+  ui.choose({"Clear", "Clear cache"});
+  EXPECT_EQ(status(), "Freed 0.0 GB of index cache.");
+  ui.click("Close");
+  EXPECT_EQ(app.index_cache_bytes, std::nullopt);
+}
+
+}  // namespace
+}  // namespace qeb::test
