@@ -135,6 +135,18 @@ TEST(Widgets, EscapeLeavesAFieldUnchangedAndGoesNoFurther) {
   EXPECT_EQ(value, 7);
 }
 
+TEST(Menus, AClickThatOutrunsItsMenuStillReachesTheEntry) {
+  bool chosen = false;
+  Driver ui([&] {
+    if (auto file = menu("File")) chosen |= bool(menu_item("Open"));
+  });
+  const event::ButtonChanged down{.down = true}, up{.down = false};
+  const Vec2 title = ui.item("File").rect.centre();
+  ui.send({event::PointerMoved{title}, down, up, event::PointerMoved{title + Vec2(20, 36)}, down, up});
+  ui.settle();
+  EXPECT_TRUE(chosen);
+}
+
 TEST(Menus, OpenSwitchChooseAndCloseWithoutClickingThrough) {
   std::vector<std::string> seen;
   int axis = 0;

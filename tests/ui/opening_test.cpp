@@ -14,7 +14,9 @@ using testing::StartsWith;
 
 class OpeningTest : public UiTest {
  protected:
-  fs::path write_points(const fs::path& name) { return files.write(name, "1000 2000 30\n1004 2000 30\n1000 2005 32\n1001 2001 31\n"); }
+  fs::path write_points(const fs::path& name) {
+    return files.write(name, "1000 2000 30\n1004 2000 30\n1000 2005 32\n1001 2001 31\n");
+  }
 
   std::vector<std::string> layer_names() const {
     std::vector<std::string> names;
@@ -30,7 +32,8 @@ TEST_F(OpeningTest, TheFileMenuOpensAndAddsAndTheScenePanelListsTheLayers) {
   EXPECT_FALSE(app.loader.running());
 
   open_file(write_points("yard.xyz"));
-  for (const char* text : {"yard.xyz", "Point Cloud · 4 pts", "4.0 × 5.0 × 2.0 m"}) EXPECT_TRUE(ui.shows({text, "Scene"})) << text;
+  for (const char* text : {"yard.xyz", "Point Cloud · 4 pts", "4.0 × 5.0 × 2.0 m"})
+    EXPECT_TRUE(ui.shows({text, "Scene"})) << text;
 
   ui.dialog_answers.push_back(write_points("second survey of the yard.xyz"));
   ui.choose({"File", "Add Layer…"});
@@ -76,7 +79,8 @@ TEST_F(OpeningTest, UnsavedLabelsAreOnlyDiscardedAfterAQuestion) {
   app.scene.labels.instance_labels = share(std::vector<uint32_t>(100));
 
   open_file(write_points("a.xyz"));
-  EXPECT_TRUE(ui.shows_text_containing("Opening a.xyz replaces this scene. 12,345 segments, a classification and instances has"));
+  EXPECT_TRUE(ui.shows_text_containing(
+      "Opening a.xyz replaces this scene. 12,345 segments, a classification and instances has"));
   ui.click("Ground grid");
   EXPECT_TRUE(app.settings.show_grid);
   ui.press(gui::Key::escape);

@@ -84,6 +84,7 @@ void read_events() {
   gesture.began = gesture.ended = gesture.became_drag = false;
   state().hover_taken = false;
 
+  if (std::exchange(state().sheet_hidden, false)) return;
   for (const Event& event : state().events.take_frame()) std::visit(EventReader{input, gesture}, event);
   mirror_to_toolkit(input);
 }

@@ -85,6 +85,7 @@ struct State {
   InputState input;
   Gesture gesture;
   bool hover_taken = false;
+  bool sheet_hidden = false;  // a new one is being measured, and cannot take the pointer until the frame after next
   HoverText hover_text;
   std::vector<OpenPopup> popups;  // outermost first
 

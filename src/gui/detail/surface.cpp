@@ -103,6 +103,7 @@ Scope sheet(Id id, std::string_view name, SheetOptions options) {
     ImGuiWindow& window = *ImGui::GetCurrentWindow();
     window.OuterRectClipped = {to_im(rect.min), to_im(rect.max)};
     window.Hidden = unmeasured;
+    state().sheet_hidden |= unmeasured;
     state().last_rect = rect;
     restore();
     end_surface();
