@@ -15,6 +15,9 @@ namespace qeb {
 struct Windows {
   bool about = false;
   bool measure = false;
+  bool convert = false;
+  bool surface_mesh = false;
+  bool clean_mesh = false;
 };
 
 // All of the program's state. It belongs to the interface thread; jobs own or share their inputs and never see it.

@@ -1,5 +1,6 @@
 #include "app/confirmation.h"
 
+#include "app/analysis/density.h"
 #include "app/app.h"
 #include "io/cache/prune.h"
 
@@ -39,6 +40,7 @@ void decline_pending_action(App& app) {
 
 void run_pending_action(App& app, const PendingAction& action) {
   if (const auto* open = std::get_if<pending::Open>(&action)) start_load(app, open->path, LoadAs::ConfirmedScene);
+  if (const auto* rerun = std::get_if<pending::ReRun>(&action)) rerun_at_reduced_density(app, rerun->kind);
   if (std::holds_alternative<pending::ClearCache>(action)) clear_index_cache(app);
 }
 

@@ -1,10 +1,16 @@
 #include "ui/frame.h"
 
+#include "app/analysis/comparison.h"
+#include "app/analysis/labelling_jobs.h"
+#include "app/analysis/normals.h"
+#include "app/analysis/voxels.h"
 #include "app/app.h"
 #include "app/load/drop.h"
+#include "app/meshing/meshing.h"
 #include "gui/gui.h"
 #include "ui/about.h"
 #include "ui/confirmation.h"
+#include "ui/meshing/meshing_windows.h"
 #include "ui/panels/panels.h"
 #include "ui/properties/properties_panel.h"
 #include "ui/tour.h"
@@ -18,6 +24,15 @@ constexpr double kIdleFrameSeconds = 0.12;
 
 void handle_shortcuts(App& app) {
   if (gui::key_pressed(gui::Key::f3)) app.settings.lod_diag = !app.settings.lod_diag;
+}
+
+void poll_analyses(App& app) {
+  poll_segmentation(app);
+  poll_classification(app);
+  poll_comparison(app);
+  poll_voxels(app);
+  poll_normals(app);
+  supply_surfel_normals(app);
 }
 
 void handle_dropped_files(App& app) {
@@ -45,9 +60,12 @@ void update(App& app) {
   handle_shortcuts(app);
 
   poll_loader(app, now);
+  poll_analyses(app);
 
   confirmation_dialog(app);
   view_legend_card(app);
+  meshing_windows(app, now);
+  poll_meshers(app);
 
   tour_overlay_ui(app);
 

@@ -1,5 +1,6 @@
 #include "app/colour/colouring.h"
 
+#include "app/analysis/normals.h"
 #include "app/app.h"
 #include "app/colour/point_colours.h"
 #include "app/colour/splat_colours.h"
@@ -53,6 +54,7 @@ void choose_colour_mode(App& app, ColourMode mode) {
   if (mode.kind == ColourMode::Kind::Normals || mode.kind == ColourMode::Kind::Field)
     app.scene.colouring.overlay.reset();
   recolour_points(app);
+  if (mode == ColourMode::normals()) start_normals(app);
 }
 
 void toggle_overlay(App& app, LabelOverlay overlay) {
@@ -73,13 +75,6 @@ void toggle_field_value(App& app, float value) {
   } else {
     app.messages.status("{} value(s) hidden - click a block again to bring one back.", hidden.values.size());
   }
-  recolour_points(app);
-}
-
-void hide_voxel_view(App& app) {
-  app.scene.colouring.voxel_view = false;
-  app.scene.jobs.voxels.reset();
-  app.renderer.set_voxel_view(false);
   recolour_points(app);
 }
 

@@ -50,7 +50,7 @@ struct Colouring {
 // Puts the current colouring on the screen. Call it after any change of colouring, labels or class visibility.
 void recolour_points(App& app);
 
-// Normals and fields also turn the overlay off.
+// Normals and fields also turn the overlay off. Normals are computed if there are none yet.
 void choose_colour_mode(App& app, ColourMode mode);
 
 // Makes it the overlay, or turns it off if it was.
@@ -58,8 +58,6 @@ void toggle_overlay(App& app, LabelOverlay overlay);
 
 // Hides the points with this value of the coloured field, or shows them again.
 void toggle_field_value(App& app, float value);
-
-void hide_voxel_view(App& app);
 
 // The view settings that one mode of the fly-through export switches.
 struct RenderModeView {

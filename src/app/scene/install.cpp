@@ -59,6 +59,18 @@ void open_demo_scene(App& app, DemoScene scene, double now) {
   install_dataset(app, *std::move(dataset), now);
 }
 
+void forget_point_results(SceneState& scene) {
+  std::erase_if(scene.items, [](const SceneItem& item) { return item.kind == LayerKind::Mesh; });
+  scene.items.front().visible = true;
+  scene.selected_layer = scene.items.front().id;
+  scene.selected_kind = scene.items.front().kind;
+  scene.labels = {};
+  scene.derived = {};
+  scene.jobs = {};
+  const ColourMode mode = scene.colouring.colour_mode;
+  scene.colouring = {.colour_mode = mode == ColourMode::deviation() ? ColourMode::rgb() : mode};
+}
+
 void show_replaced_cloud(App& app) {
   SceneState& scene = app.scene;
   app.renderer.show_indexed_cloud(scene.store);

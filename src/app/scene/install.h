@@ -6,6 +6,7 @@
 namespace qeb {
 
 struct App;
+struct SceneState;
 
 struct InstallOptions {
   std::optional<fs::path> source_path;
@@ -18,6 +19,9 @@ void install_dataset(App& app, LoadedDataset dataset, double now, InstallOptions
 
 // Generates the scene within the frame. Refused while a file is loading.
 void open_demo_scene(App& app, DemoScene scene, double now);
+
+// Drops all that was computed from the primary points, and the jobs at work on them, before others take their place.
+void forget_point_results(SceneState& scene);
 
 // Hands `scene.store` to the renderer after it was replaced within the scene, and restores the layers and colours.
 void show_replaced_cloud(App& app);

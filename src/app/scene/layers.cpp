@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "base/parallel.h"
 #include "core/lod/build.h"
+#include "core/meshing/sampling.h"
 
 namespace qeb {
 namespace {
@@ -18,12 +19,23 @@ struct LayerData {
   std::optional<MeshData> mesh;
 };
 
-Result<LayerData> layer_data_of(LoadedDataset& dataset) {
+Result<LayerData> sample_model(const SceneState& scene, std::string_view name, MeshData mesh) {
+  const uint64_t wanted = scene.store ? scene.store->point_count : kMaxMeshSamples;
+  PointCloud sample = sample_mesh_points(mesh, std::clamp(wanted, kMinMeshSamples, kMaxMeshSamples));
+  if (sample.points.empty()) return fail("That model has no surface to sample.");
+  log::info("qeb::app", "mesh layer '{}': {} triangles sampled to {} surface points", name, mesh.triangle_count(),
+            sample.points.size());
+  MeshData surface{.positions = std::move(mesh.positions), .indices = std::move(mesh.indices)};
+  surface.set_extent(mesh);
+  return LayerData{QEB_TRY(build_point_store(std::move(sample))), std::move(surface)};
+}
+
+Result<LayerData> layer_data_of(const SceneState& scene, LoadedDataset& dataset) {
   if (auto* store = std::get_if<PointStore>(&dataset.data)) return LayerData{std::move(*store)};
   if (auto* splats = std::get_if<SplatSet>(&dataset.data)) {
     return LayerData{QEB_TRY(build_point_store(pack_points(*splats)))};
   }
-  return fail("A model cannot be a layer.");
+  return sample_model(scene, dataset.name, std::get<MeshData>(std::move(dataset.data)));
 }
 
 // Rebases an extent onto `origin`; returns the shift that its positions need.
@@ -57,7 +69,7 @@ uint64_t add_scene_item(App& app, std::string name, LayerKind kind, const Extent
 bool add_comparison_layer(App& app, LoadedDataset dataset, const fs::path& path, double now) {
   SceneState& scene = app.scene;
   const Vec3 shift(dataset.extent().origin - scene.scene_origin);
-  auto data = layer_data_of(dataset);
+  auto data = layer_data_of(scene, dataset);
   if (!data) {
     app.messages.notify_error("{}", data.error().chain());
     return false;

@@ -7,6 +7,12 @@ SceneState::SceneState(SceneState&&) noexcept = default;
 SceneState& SceneState::operator=(SceneState&&) noexcept = default;
 SceneState::~SceneState() = default;
 
+std::optional<fs::path> SceneState::cache_source() const {
+  if (!source_path || is_preview) return std::nullopt;
+  const auto placement = layer_placements.find(items.front().id);
+  return placement == layer_placements.end() || placement->second.is_neutral() ? source_path : std::nullopt;
+}
+
 const SceneItem* SceneState::find_item(uint64_t id) const {
   const auto found = std::ranges::find(items, id, &SceneItem::id);
   return found == items.end() ? nullptr : &*found;

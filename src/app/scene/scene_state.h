@@ -37,10 +37,11 @@ struct Deviation {
   size_t reference_layer = 0;
 };
 
-// What has been computed from the primary dataset, labels apart.
+// What has been computed from the primary points, labels apart. It goes when they are replaced.
 struct DerivedResults {
   PerPoint<Vec3> point_normals;
   bool surfel_normals_uploaded = false;
+  bool normals_unavailable = false;  // They were refused or failed, so surfels do not keep asking.
   std::optional<Deviation> deviation;
   std::shared_ptr<const MeshData> segment_mesh;  // The latest mesh made from the dataset.
   std::shared_ptr<const PrimDecomposition> decomposition;
@@ -55,13 +56,14 @@ struct LiveMeasurement {
 
 struct SceneJobs {
   JobSlot<struct SegmentJobResult> segmentation;
+  bool classify_after_segment = false;
   JobSlot<struct ClassifyJobResult> classification;
   std::string_view analysis_label = "Working";  // What the classification slot is doing.
-  JobSlot<struct CompareJobResult> comparison;
-  JobSlot<struct NormalsJobResult> normals;
-  JobSlot<struct VoxelJobResult> voxels;
-  JobSlot<struct MeshJobResult> surface;
-  JobSlot<struct MeshJobResult> clean_mesh;
+  JobSlot<Deviation> comparison;
+  JobSlot<std::vector<Vec3>> normals;
+  JobSlot<struct VoxelSet> voxels;
+  JobSlot<std::optional<MeshData>> surface;
+  JobSlot<std::optional<MeshData>> clean_mesh;
   JobSlot<struct SplatLodJobResult> splat_lod;
   JobSlot<struct SplatMergeJobResult> splat_merge;
   JobSlot<struct AlignmentResult> alignment;
@@ -97,6 +99,7 @@ struct SceneState {
   LayerKind selected_kind = LayerKind::PointCloud;
   std::vector<ComparisonLayer> comparison_layers;
   std::map<uint64_t, Placement> layer_placements;  // By item id.
+  size_t chosen_reference = 0;                     // The layer that the next comparison measures against.
 
   Labels labels;
   DerivedResults derived;
@@ -111,6 +114,9 @@ struct SceneState {
 
   // Of the cloud or the splats; 0 without either.
   uint64_t point_count() const { return store ? store->point_count : splats ? splats->count : 0; }
+
+  // The file whose caches describe the points as they are: none for a preview, a thinned copy or a repositioned cloud.
+  std::optional<fs::path> cache_source() const;
 
   // Null if there is no such item.
   const SceneItem* find_item(uint64_t id) const;

@@ -39,7 +39,8 @@ void add_face(MeshData& mesh, const PackedPoint& voxel, const CubeFace& face, fl
 
 }  // namespace
 
-VoxelSet voxelize_points(Points points, DVec3 origin, uint32_t resolution) {
+VoxelSet voxelize_points(Points points, DVec3 origin, uint32_t resolution,
+                         const std::function<std::optional<Rgb8>(uint32_t)>& colour_of) {
   constexpr uint32_t kMinResolution = 4;
   constexpr float kMinExtent = 1e-4f;
 
@@ -56,11 +57,13 @@ VoxelSet voxelize_points(Points points, DVec3 origin, uint32_t resolution) {
   };
   std::vector<ColourSum> sums;
   absl::flat_hash_map<CellKey, size_t> sum_of_cell;
-  for (const PackedPoint& point : points) {
-    if (!is_finite(point.pos)) continue;
+  for (uint32_t i = 0; i < points.size(); ++i) {
+    const PackedPoint& point = points[i];
+    const std::optional<Rgb8> colour = colour_of ? colour_of(i) : rgb_of(point.color);
+    if (!colour || !is_finite(point.pos)) continue;
     const auto [entry, is_new] = sum_of_cell.try_emplace(cell_of(set, point.pos), sums.size());
     if (is_new) sums.push_back({entry->first, glm::u64vec3(0), 0});
-    sums[entry->second].rgb += glm::u64vec3(rgb_of(point.color));
+    sums[entry->second].rgb += glm::u64vec3(*colour);
     ++sums[entry->second].count;
   }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "core/data/mesh_data.h"
 
 namespace qeb {
@@ -10,8 +12,10 @@ struct VoxelSet : Extent {
   float cell = 0;
 };
 
-// `resolution` is the number of cells along the largest extent, at least 4.
-VoxelSet voxelize_points(Points points, DVec3 origin, uint32_t resolution);
+// `resolution` is the number of cells along the largest extent, at least 4. If `colour_of` is given, it supplies each
+// point's colour by index, and points that it gives none are left out.
+VoxelSet voxelize_points(Points points, DVec3 origin, uint32_t resolution,
+                         const std::function<std::optional<Rgb8>(uint32_t)>& colour_of = {});
 
 // The faces that no neighbouring voxel hides, each with vertices of its own so that it stays flat.
 MeshData voxels_to_mesh(const VoxelSet& set);

@@ -1,4 +1,7 @@
+#include "app/analysis/labelling_jobs.h"
 #include "app/app.h"
+#include "app/meshing/convert.h"
+#include "app/meshing/meshing.h"
 #include "gui/gui.h"
 #include "ui/menus/menus.h"
 #include "ui/unwired.h"
@@ -27,32 +30,37 @@ void component_entries(App& app) {
 }
 
 void segmentation_entries(App& app) {
-  const SceneState& scene = app.scene;
-  const bool can_segment = scene.has_points() && !scene.jobs.segmentation.running();
-  unwired(menu_item("Unsupervised Segmentation")
-              .enabled(can_segment)
-              .tip("Decompose the scene into coherent surface segments (region growing on normals + colour)."));
+  if (menu_item("Unsupervised Segmentation")
+          .disabled_because(why_cannot_segment(app))
+          .tip("Decompose the scene into coherent surface segments (region growing on normals + colour).")) {
+    start_segmentation(app);
+  }
   gui::separator();
-  unwired(menu_item("Classify Segments")
-              .enabled(can_segment && !scene.jobs.classification.running())
-              .tip("Label every segment — floor, ceiling, wall, door, furniture, clutter — from its shape, "
-                   "orientation, height and neighbours (segments the scene first if needed)."));
+  if (menu_item("Classify Segments")
+          .disabled_because(why_cannot_classify(app))
+          .tip("Label every segment — floor, ceiling, wall, door, furniture, clutter — from its shape, "
+               "orientation, height and neighbours (segments the scene first if needed).")) {
+    start_segment_then_classify(app);
+  }
 }
 
 void segment_mesh_entry(App& app) {
-  unwired(menu_item("Δ  Mesh Segments")
-              .enabled(app.scene.labels.segment_labels != nullptr)
-              .tip("Turn the segments into a clean surface mesh — one flat polygon per planar segment (walls, floors, "
-                   "tops). Needs segmentation first."));
+  if (menu_item("Δ  Mesh Segments")
+          .enabled(app.scene.labels.segment_labels != nullptr)
+          .tip("Turn the segments into a clean surface mesh — one flat polygon per planar segment (walls, floors, "
+               "tops). Needs segmentation first.")) {
+    mesh_segments(app);
+  }
 }
 
 void convert_entry(App& app) {
-  const SceneState& scene = app.scene;
-  unwired(menu_item("⏺  Convert to point cloud…")
-              .enabled(scene.scene_mesh || scene.splats || scene.derived.segment_mesh, "Load splats or a mesh first.")
-              .tip("Turn ANY loaded geometry — gaussian splats, a glTF / IFC / STEP mesh, a segment mesh — into a real "
-                   "point cloud: uniform surface sampling, then the full pipeline (segment, classify, voxel, export) "
-                   "applies."));
+  if (menu_item("⏺  Convert to point cloud…")
+          .enabled(!conversion_source(app.scene).empty(), "Load splats or a mesh first.")
+          .tip("Turn ANY loaded geometry — gaussian splats, a glTF / IFC / STEP mesh, a segment mesh — into a real "
+               "point cloud: uniform surface sampling, then the full pipeline (segment, classify, voxel, export) "
+               "applies.")) {
+    app.windows.convert = true;
+  }
 }
 
 void scene_graph_entry(App& app) {
@@ -82,17 +90,21 @@ void registration_entries(App& app) {
 
 void meshing_entries(App& app) {
   const SceneState& scene = app.scene;
-  unwired(menu_item("Δ  Surface mesh (Poisson)…")
-              .enabled(scene.has_points(), kNeedsPoints)
-              .enabled(!scene.jobs.surface.running())
-              .tip("Screened Poisson reconstruction, the standard method of the literature: a watertight surface from "
-                   "the cloud or the splats, with their colours carried over."));
+  if (menu_item("Δ  Surface mesh (Poisson)…")
+          .enabled(scene.has_points(), kNeedsPoints)
+          .enabled(!scene.jobs.surface.running())
+          .tip("Screened Poisson reconstruction, the standard method of the literature: a watertight surface from "
+               "the cloud or the splats, with their colours carried over.")) {
+    app.windows.surface_mesh = true;
+  }
 
-  unwired(menu_item("Δ  Mesh (clean)…")
-              .enabled(scene.has_points(), kNeedsPoints)
-              .enabled(!scene.jobs.clean_mesh.running())
-              .tip("The clean automatic mesher: turns any cloud into a watertight, manifold surface with no learned "
-                   "model and no tuning, as a closed solid or an open single-sided scan."));
+  if (menu_item("Δ  Mesh (clean)…")
+          .enabled(scene.has_points(), kNeedsPoints)
+          .enabled(!scene.jobs.clean_mesh.running())
+          .tip("The clean automatic mesher: turns any cloud into a watertight, manifold surface with no learned "
+               "model and no tuning, as a closed solid or an open single-sided scan.")) {
+    app.windows.clean_mesh = true;
+  }
 }
 
 }  // namespace

@@ -44,6 +44,10 @@ void mesh_actions_ui(App& app) {
   if (gui::button("Frame").tip("Recenter the camera on this mesh")) {
     frame_scene(app, sphere_around(app.scene.items.front().bounds()));
   }
+  if (gui::button("Convert to point cloud…")
+          .tip("Uniformly sample this mesh into a real point cloud (segment, classify, voxel, export then apply)")) {
+    app.windows.convert = true;
+  }
 }
 
 void mesh_display_ui(App& app) {

@@ -1,11 +1,27 @@
 #include "ui/properties/properties_panel.h"
 
+#include "app/analysis/voxels.h"
 #include "app/app.h"
 #include "gui/gui.h"
+#include "ui/properties/analysis_section.h"
 #include "ui/properties/display_section.h"
 
 namespace qeb::ui {
 namespace {
+
+void voxel_view_section_ui(App& app) {
+  const bool shown = app.scene.colouring.voxel_view;
+  gui::note("Solid coloured cubes (Minecraft look)");
+  const auto needs_points = gui::disabled_if(!app.scene.has_points());
+  if ((shown ? gui::primary_button : gui::button)("Voxel view").tip("Render the cloud as solid coloured cubes.")) {
+    shown ? hide_voxel_view(app) : start_voxelize(app);
+  }
+  if (app.scene.jobs.voxels.running()) gui::label("Voxelizing…").muted();
+  const gui::Response resolution = gui::slider("Resolution", app.settings.voxel_res, kVoxelResRange.min,
+                                               kVoxelResRange.max, {.step = 1, .logarithmic = true})
+                                       .show();
+  if (resolution.finished && shown) start_voxelize(app);
+}
 
 void navigation_section_ui(App& app) {
   gui::checkbox("Fly mode (game)", app.view.fly_mode);
@@ -33,6 +49,9 @@ void properties_panel_ui(App& app, [[maybe_unused]] double now) {
   gui::separator();
   const auto scrolling = gui::scroll_area("properties");
   if (auto section = gui::section("Display", {.open_at_first = true})) display_section_ui(app);
+  if (auto section = gui::section("AI Analysis", {.force_open = app.tour.is_at(TourStep::Classify)}))
+    analysis_section(app);
+  if (auto section = gui::section("Voxel View")) voxel_view_section_ui(app);
   if (auto section = gui::section("Navigation")) navigation_section_ui(app);
   if (auto section = gui::section("Camera", {.open_at_first = true})) camera_readout_ui(app.view.camera);
 }

@@ -1,0 +1,99 @@
+#include <gmock/gmock.h>
+
+#include "app/app_fixture.h"
+#include "app/scene/layers.h"
+
+namespace qeb {
+namespace {
+
+using testing::StartsWith;
+using Loading = test::AppTest;
+
+TEST_F(Loading, AFileBecomesTheSceneAndReopensFromItsCache) {
+  const fs::path path = folder.write("site.xyz", "500000 4000000 10\n500004 4000002 12\n");
+  load(path);
+  EXPECT_EQ(app.messages.status_line, "Loaded site.xyz — 2 points.");
+  EXPECT_EQ(app.scene.source_path, path);
+  EXPECT_FALSE(app.scene.store->points.is_mapped());
+  load(path);
+  EXPECT_TRUE(app.scene.store->points.is_mapped());
+  EXPECT_EQ(app.scene.items.size(), 1u);
+}
+
+TEST_F(Loading, AFailedLoadLeavesTheSceneAndItsLabels) {
+  const fs::path good = folder.write("good.xyz", "1 2 3\n");
+  load(good);
+  app.scene.labels.set_classes(share<uint8_t>({4}));
+
+  load(folder.write("cancelled/bad.las", "not a scan"));
+  EXPECT_FALSE(app.messages.notice) << "the user is asked first";
+  confirm_pending_action(app);
+  finish_jobs([&] { poll_loader(app, 0); });
+  EXPECT_THAT(app.messages.notice.value().text, StartsWith("Failed to load: "));
+  EXPECT_EQ(app.scene.source_path, good);
+  EXPECT_TRUE(app.scene.labels.class_labels);
+
+  load("report.docx");
+  EXPECT_EQ(app.messages.status_line, "Unsupported file type: report.docx");
+}
+
+TEST_F(Loading, ADeclinedOpenIsNotAskedAgainUntilTheNextScene) {
+  const fs::path path = folder.write("next.xyz", "1 2 3\n");
+  for (int scene = 0; scene < 2; ++scene) {
+    install(test::clustered_cloud(10));
+    app.scene.labels.set_segments(share(std::vector<uint32_t>(10)), 1);
+    load(path);
+    EXPECT_TRUE(app.scene.confirmations.pending_action);
+    decline_pending_action(app);
+    load(path);
+    EXPECT_FALSE(app.scene.confirmations.pending_action);
+    EXPECT_EQ(app.scene.point_count(), 10u);
+  }
+}
+
+TEST_F(Loading, LayersJoinInTheScenesCoordinates) {
+  load(folder.write("site.xyz", "500000 4000000 10\n500004 4000002 12\n"));
+  const fs::path cloud = folder.write("layer.xyz", "500100.001 4000000 10\n500101 4000001 11\n");
+  for (int cached = 0; cached < 2; ++cached) {
+    load(cloud, LoadAs::Layer);
+    const PointStore& layer = *app.scene.comparison_layers.back().store;
+    const Vec3 first = layer.points.slice()[0].pos;
+    EXPECT_NEAR(app.scene.scene_origin.x + first.x, 500100.001, 1e-4);
+    EXPECT_EQ(layer.bounds_min, first);
+  }
+  EXPECT_EQ(app.scene.scene_bounds.size().x, 101);
+
+  load(folder.write("wall.obj", "v 500000 4000000 0\nv 500008 4000000 0\nv 500000 4000000 8\nf 1 2 3\n"),
+       LoadAs::Layer);
+  EXPECT_EQ(app.messages.status_line, "Added layer wall.obj — 200,000 points.");
+  EXPECT_EQ(app.scene.comparison_layers.back().mesh->positions[1], Vec3(6, -1, -11));
+}
+
+TEST_F(Loading, ANewSceneEndsTheJobsOfTheOld) {
+  install(test::clustered_cloud(10));
+  JobSlot<int> witness;
+  std::atomic<bool> stopped = false;
+  witness.start("qeb-test", [&](Progress& progress) {
+    while (!progress.cancelled()) std::this_thread::yield();
+    stopped = true;
+    return 0;
+  });
+  static_cast<JobHandle&>(app.scene.jobs.surface) = std::move(witness);
+  install(test::clustered_cloud(10));
+  EXPECT_FALSE(any_job_running());
+  ASSERT_TRUE(wait_for_job_threads(std::chrono::seconds(60)));
+  EXPECT_TRUE(stopped);
+}
+
+TEST(ViewSphere, IgnoresStrayPoints) {
+  std::vector<Vec3> sample(200);
+  for (size_t i = 0; i < sample.size(); ++i) sample[i] = Vec3(i % 11, 0, 0);
+  sample[0] = Vec3(1e6);
+  sample[1] = Vec3(kNan);
+  const ViewSphere sphere = robust_view_sphere(sample, {});
+  EXPECT_EQ(sphere.centre, Vec3(5, 0, 0));
+  EXPECT_EQ(sphere.radius, 5);
+}
+
+}  // namespace
+}  // namespace qeb
