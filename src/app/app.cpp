@@ -1,5 +1,7 @@
 #include "app/app.h"
 
+#include "app/export/export_state.h"
+#include "app/report/report_state.h"
 #include "app/view/quality.h"
 #include "base/env.h"
 #include "render/video_writer.h"
@@ -10,6 +12,7 @@ App::App(gpu::Device& device, gpu::Format target_format)
     : renderer(device, target_format),
       prefs_file(load_prefs()),
       settings(prefs_file.prefs),
+      gpu_limits(device.limits()),
       has_ffmpeg(ffmpeg_available()),
       self_test(env::is_set("QEB_CHAOS")) {
   choose_startup_quality(*this, device.adapter());
@@ -18,7 +21,8 @@ App::App(gpu::Device& device, gpu::Format target_format)
 App::~App() = default;
 
 bool is_busy(const App& app) {
-  return any_job_running() || app.view.arrival_glide || app.scene.splats || app.renderer.has_pending_work();
+  return any_job_running() || app.exports->image || app.view.arrival_glide || app.scene.splats ||
+         app.renderer.has_pending_work();
 }
 
 bool on_exit(App& app) {

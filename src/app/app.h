@@ -38,9 +38,12 @@ struct App {
   Tour tour = tour_at_startup();
   Loader loader;
   SceneState scene;
+  Indirect<struct ExportState> exports;
+  Indirect<struct ReportState> report;
 
   uint64_t next_item_id = 0;
   std::optional<uint64_t> index_cache_bytes;  // The size of the per-user cache, once measured.
+  gpu::Limits gpu_limits;
   bool has_ffmpeg;
   bool self_test;  // Nothing asks for confirmation, and no preferences are saved.
 };

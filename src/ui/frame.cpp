@@ -5,11 +5,13 @@
 #include "app/analysis/normals.h"
 #include "app/analysis/voxels.h"
 #include "app/app.h"
+#include "app/export/image_export.h"
 #include "app/load/drop.h"
 #include "app/meshing/meshing.h"
 #include "gui/gui.h"
 #include "ui/about.h"
 #include "ui/confirmation.h"
+#include "ui/export/image_progress.h"
 #include "ui/meshing/meshing_windows.h"
 #include "ui/panels/panels.h"
 #include "ui/properties/properties_panel.h"
@@ -61,6 +63,8 @@ void update(App& app) {
 
   poll_loader(app, now);
   poll_analyses(app);
+  step_image_export(app);
+  image_export_progress(app);
 
   confirmation_dialog(app);
   view_legend_card(app);

@@ -46,6 +46,7 @@ struct Labels {
   ClassModel class_kind = ClassModel::Indoor;  // The model that made them.
   std::vector<uint64_t> class_counts;          // Points per class id, up to the highest in use.
   ClassLayerState class_layers;
+  PerPoint<uint8_t> classification_baseline;  // The classes as they were before the user began to label.
 
   PerPoint<uint32_t> instance_labels;  // 0 for points of no instance.
 

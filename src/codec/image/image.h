@@ -28,8 +28,10 @@ Result<ImageSize> probe_image(Bytes file);
 // Allocates whatever size the header claims: for a file from outside, check `probe_image` against the memory first.
 Result<DecodedImage> decode_image(Bytes file);
 
+enum class Alpha { Keep, Drop };
+
 // `rgba` holds width × height pixels, top row first.
-Result<std::vector<uint8_t>> encode_png(Bytes rgba, uint32_t width, uint32_t height);
+Result<std::vector<uint8_t>> encode_png(Bytes rgba, uint32_t width, uint32_t height, Alpha alpha = Alpha::Keep);
 
 // Alpha is dropped. `quality` runs from 1 to 100.
 Result<std::vector<uint8_t>> encode_jpeg(Bytes rgba, uint32_t width, uint32_t height, int quality);

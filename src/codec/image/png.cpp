@@ -16,6 +16,12 @@ struct PngImage : png_image {
 // Deflate cannot expand further than this, and a pixel takes at least a bit.
 constexpr uint64_t kMaxPixelsPerByte = 1032 * 8;
 
+std::vector<uint8_t> without_alpha(Bytes rgba) {
+  std::vector<uint8_t> rgb(rgba.size() / kRgbaBytes * 3);
+  for (size_t pixel = 0; pixel < rgb.size() / 3; ++pixel) std::memcpy(&rgb[3 * pixel], &rgba[kRgbaBytes * pixel], 3);
+  return rgb;
+}
+
 }  // namespace
 
 Result<DecodedImage> read_png(Bytes file, ImagePart part) {
@@ -33,17 +39,19 @@ Result<DecodedImage> read_png(Bytes file, ImagePart part) {
   return image;
 }
 
-Result<std::vector<uint8_t>> encode_png(Bytes rgba, uint32_t width, uint32_t height) {
+Result<std::vector<uint8_t>> encode_png(Bytes rgba, uint32_t width, uint32_t height, Alpha alpha) {
   QEB_TRY(check_picture(rgba, width, height));
+  const std::vector<uint8_t> rgb = alpha == Alpha::Drop ? without_alpha(rgba) : std::vector<uint8_t>();
+  const Bytes pixels = alpha == Alpha::Drop ? rgb : rgba;
   PngImage png;
   png.width = width;
   png.height = height;
-  png.format = PNG_FORMAT_RGBA;
+  png.format = alpha == Alpha::Drop ? PNG_FORMAT_RGB : PNG_FORMAT_RGBA;
   png.flags = PNG_IMAGE_FLAG_FAST;
 
   png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(png);
   std::vector<uint8_t> file(size);
-  if (!png_image_write_to_memory(&png, file.data(), &size, false, rgba.data(), 0, nullptr)) return png.failure();
+  if (!png_image_write_to_memory(&png, file.data(), &size, false, pixels.data(), 0, nullptr)) return png.failure();
   file.resize(size);
   return file;
 }

@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/export/image_export.h"
 #include "app/scene/install.h"
 #include "gui/gui.h"
 #include "ui/file_filters.h"
@@ -51,7 +52,13 @@ void video_entry(App& app) {
   }
 }
 
-void image_entry(App&) { unwired(menu_item("Save Image…")); }
+void image_entry(App& app) {
+  if (menu_item("Save Image…")) {
+    if (const auto path = gui::save_file_dialog({filters::kPng, filters::kJpeg}, "qeb.png")) {
+      start_image_export(app, *path);
+    }
+  }
+}
 
 void flythrough_entries(App&) {
   unwired(menu_item("Save Flythrough…").tip("Save the recorded camera path (JSON) for the CLI."));

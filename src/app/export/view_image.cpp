@@ -1,0 +1,26 @@
+#include "app/export/view_image.h"
+
+#include "app/app.h"
+
+namespace qeb {
+
+// A plan is measured and printed, so it gets every point that the GPU can hold.
+constexpr uint64_t kOrthographicPointBudget = 200'000'000;
+
+std::optional<RenderedImage> render_view_image(App& app, const OrbitCamera& camera, gpu::Size size_px) {
+  FrameParams frame = frame_params(app, camera, size_px);
+  frame.render_scale = 1;
+  frame.sharpen = 0;
+  frame.slab_on = false;
+  frame.show_grid = app.settings.show_grid && !camera.orthographic();
+
+  const uint64_t usual_budget = app.renderer.point_budget();
+  if (camera.orthographic()) app.renderer.set_point_budget(kOrthographicPointBudget);
+  RenderedImage image = app.renderer.render_headless(frame);
+  if (camera.orthographic()) app.renderer.set_point_budget(usual_budget);
+
+  if (image.empty()) return std::nullopt;
+  return image;
+}
+
+}  // namespace qeb
