@@ -3,6 +3,7 @@
 #include "app/confirmation.h"
 #include "app/load/loader.h"
 #include "app/messages.h"
+#include "app/placing/alignment.h"
 #include "app/prefs/prefs_file.h"
 #include "app/scene/scene_state.h"
 #include "app/tour.h"
@@ -18,6 +19,8 @@ struct Windows {
   bool convert = false;
   bool surface_mesh = false;
   bool clean_mesh = false;
+  bool align = false;
+  bool splat_merge = false;
 };
 
 // All of the program's state. It belongs to the interface thread; jobs own or share their inputs and never see it.
@@ -36,6 +39,7 @@ struct App {
   View view;
   Windows windows;
   Tour tour = tour_at_startup();
+  AlignSettings aligning;
   Loader loader;
   SceneState scene;
   Indirect<struct ExportState> exports;

@@ -73,6 +73,12 @@ std::unexpected<Error> fail_json_type(const Json& found, std::string_view expect
   return fail("invalid type: {}, expected {}", found.type_name(), expected);
 }
 
+Status JsonFieldReader::finish() const {
+  if (!record_.is_structured()) return fail_json_type(record_, "an object");
+  if (status_ && record_.is_array() && record_.size() > fields_seen_) return fail("too many values");
+  return status_;
+}
+
 Status JsonCodec<bool>::read(const Json& json, bool& value) {
   if (!json.is_boolean()) return fail_json_type(json, "true or false");
   value = json.get<bool>();

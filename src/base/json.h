@@ -60,6 +60,48 @@ Status read_field(const Json& object, std::string_view key, T& value) {
   return read_optional_field(object, key, value);
 }
 
+// Visits the fields of a record with `reader(key, value)`, in order. The record is an object, or an array of its values
+// in that order; fields that it lacks are left as they are.
+class JsonFieldReader {
+ public:
+  explicit JsonFieldReader(const Json& record) : record_(record) {}
+
+  template <class Read>
+  void read_with(std::string_view key, Read read) {
+    const size_t position = fields_seen_++;
+    const bool present = record_.is_array() ? position < record_.size() : record_.contains(key);
+    if (status_ && present)
+      status_ = context(read(record_.is_array() ? record_[position] : record_[key]), "field `{}`", key);
+  }
+
+  void operator()(std::string_view key, auto& value) {
+    read_with(key, [&](const Json& json) { return read_json(json, value); });
+  }
+
+  Status finish() const;
+
+ private:
+  const Json& record_;
+  size_t fields_seen_ = 0;
+  Status status_;
+};
+
+// The base of the codec of a record. The codec adds `fields(record, visit)`, which calls `visit(key, member)` for each.
+template <class T>
+struct JsonRecord {
+  static Json write(const T& record) {
+    Json object = Json::object();
+    JsonCodec<T>::fields(record, [&](const char* key, const auto& value) { object[key] = json_of(value); });
+    return object;
+  }
+
+  static Status read(const Json& json, T& record) {
+    JsonFieldReader reader(json);
+    JsonCodec<T>::fields(record, reader);
+    return reader.finish();
+  }
+};
+
 template <>
 struct JsonCodec<bool> {
   static Json write(bool value) { return value; }

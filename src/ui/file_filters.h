@@ -10,6 +10,7 @@ inline const gui::FileFilter kData{"3D data",
                                    {"las", "laz", "ply", "spz", "npy", "e57", "pcd", "xyz", "pts", "asc", "txt", "csv",
                                     "obj", "stl", "gltf", "glb", "ifc", "step", "stp"}};
 inline const gui::FileFilter kProject{"QEB project", {"qebproj"}};
+inline const gui::FileFilter kSplats{"Gaussian splats", {"ply", "spz"}};
 inline const gui::FileFilter kVideo{"Video", {"mp4", "mov", "mkv", "webm", "avi", "m4v"}};
 inline const gui::FileFilter kPng{"PNG (lossless)", {"png"}};
 inline const gui::FileFilter kJpeg{"JPEG (smaller)", {"jpg", "jpeg"}};

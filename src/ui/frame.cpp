@@ -8,12 +8,15 @@
 #include "app/export/image_export.h"
 #include "app/load/drop.h"
 #include "app/meshing/meshing.h"
+#include "app/placing/splat_merge.h"
 #include "gui/gui.h"
 #include "ui/about.h"
 #include "ui/confirmation.h"
 #include "ui/export/image_progress.h"
 #include "ui/meshing/meshing_windows.h"
 #include "ui/panels/panels.h"
+#include "ui/placing/placing_windows.h"
+#include "ui/project/project_commands.h"
 #include "ui/properties/properties_panel.h"
 #include "ui/tour.h"
 #include "ui/viewport/legend.h"
@@ -26,6 +29,8 @@ constexpr double kIdleFrameSeconds = 0.12;
 
 void handle_shortcuts(App& app) {
   if (gui::key_pressed(gui::Key::f3)) app.settings.lod_diag = !app.settings.lod_diag;
+  if (gui::consume_key(gui::character_key('S'), gui::kCtrl)) save_project_command(app);
+  if (gui::consume_key(gui::character_key('O'), gui::kCtrl)) open_project_command(app);
 }
 
 void poll_analyses(App& app) {
@@ -67,9 +72,14 @@ void update(App& app) {
   image_export_progress(app);
 
   confirmation_dialog(app);
+  reposition_window(app);
   view_legend_card(app);
   meshing_windows(app, now);
   poll_meshers(app);
+  splat_merge_window(app);
+  poll_splat_merge(app, now);
+  align_window(app);
+  poll_alignment(app);
 
   tour_overlay_ui(app);
 

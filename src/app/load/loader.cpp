@@ -2,6 +2,8 @@
 
 #include "app/app.h"
 #include "app/load/load_job.h"
+#include "app/project/project.h"
+#include "app/project/project_file.h"
 #include "app/scene/install.h"
 #include "app/scene/layers.h"
 #include "base/display.h"
@@ -39,6 +41,7 @@ bool refuse_while_loading(App& app) {
 }
 
 void start_load(App& app, const fs::path& path, LoadAs load_as) {
+  if (is_project_path(path)) return open_project(app, path);
   if (refuse_while_loading(app)) return;
   if (file_kind(path) == FileKind::Unknown) return app.messages.notify_error("Unsupported file type: {}", path);
   if (load_as == LoadAs::Scene && has_unsaved_labels(app.scene)) return request_confirmation(app, pending::Open{path});
@@ -66,9 +69,12 @@ void poll_loader(App& app, double now) {
 
   LoadedDataset& dataset = **polled.result;
   if (load.loading_as_layer) {
-    add_comparison_layer(app, std::move(dataset), load.load_path, now);
+    const bool added =
+        add_comparison_layer(app, std::move(dataset), load.load_path, load.project ? std::nullopt : std::optional(now));
+    if (load.project) resume_project_layers(app, load.project, added);
   } else {
     install_dataset(app, std::move(dataset), now, {.source_path = load.load_path, .fresh = !load.first_preview_shown});
+    if (load.project) apply_pending_project(app, load.project);
   }
 }
 

@@ -7,6 +7,7 @@ namespace qeb {
 
 struct App;
 struct LoadedDataset;
+struct OpeningProject;
 
 // The one load that may run at a time. It is no part of the scene, which its previews replace.
 struct Loader {
@@ -14,6 +15,7 @@ struct Loader {
   std::optional<Receiver<LoadedDataset>> previews;
   fs::path load_path;
   std::string load_name;
+  std::shared_ptr<OpeningProject> project;  // Set if the load is a step in opening one.
   bool loading_as_layer = false;
   bool first_preview_shown = false;
   std::optional<double> load_started_at;  // Set by the progress strip, for its estimate of the time left.
@@ -27,6 +29,7 @@ enum class LoadAs {
   Layer,           // The scene, if there is none yet.
 };
 
+// A project file is opened as a project, however it is asked for.
 void start_load(App& app, const fs::path& path, LoadAs load_as = LoadAs::Scene);
 
 // Installs the latest preview and the result of the running load, if they have arrived.

@@ -114,9 +114,7 @@ struct PrefsWriter {
 
 struct PrefsReader {
   void operator()(const char* key, auto&& setting) {
-    const bool present = document.is_array() ? keys_seen < document.size() : document.contains(key);
-    if (status && present) status = read(document.is_array() ? document[keys_seen] : document[key], setting);
-    ++keys_seen;
+    fields.read_with(key, [&](const Json& json) { return read(json, setting); });
   }
 
   Status read(const Json& json, auto& setting) { return read_json(json, setting); }
@@ -146,10 +144,8 @@ struct PrefsReader {
     return {};
   }
 
-  const Json& document;
-  size_t keys_seen = 0;
+  JsonFieldReader fields;
   bool needs_rewrite = false;
-  Status status;
 };
 
 }  // namespace
@@ -165,14 +161,12 @@ std::string prefs_to_json(const Prefs& prefs) {
 Result<ParsedPrefs> prefs_from_json(std::string_view text) {
   if (text.starts_with("\uFEFF")) return fail("unexpected byte-order mark");
   const Json document = QEB_TRY(parse_json(text));
-  if (!document.is_structured()) return fail_json_type(document, "an object");
 
   uint32_t version = kPrefsVersion;
   Prefs prefs;
-  PrefsReader reader{document};
+  PrefsReader reader{JsonFieldReader(document)};
   for_each_key(version, prefs, reader);
-  QEB_TRY(reader.status);
-  if (document.is_array() && document.size() > reader.keys_seen) return fail("too many values");
+  QEB_TRY(reader.fields.finish());
 
   if (version < kPrefsVersion && std::abs(prefs.point_size - kOldDefaultPointSize) < 1e-6f) prefs.point_size = 1;
   prefs.sanitize();

@@ -1,6 +1,8 @@
 #include "app/scene/install.h"
 
 #include "app/app.h"
+#include "app/graph/graph_state.h"
+#include "app/placing/placing.h"
 #include "app/scene/layers.h"
 #include "base/display.h"
 
@@ -67,6 +69,10 @@ void forget_point_results(SceneState& scene) {
   scene.labels = {};
   scene.derived = {};
   scene.jobs = {};
+  *scene.graph = {};
+  scene.placing->unplaced_stores.erase(scene.items.front().id);
+  scene.placing->reposition.reset();
+  scene.placing->pending_alignment.reset();
   const ColourMode mode = scene.colouring.colour_mode;
   scene.colouring = {.colour_mode = mode == ColourMode::deviation() ? ColourMode::rgb() : mode};
 }

@@ -66,7 +66,7 @@ uint64_t add_scene_item(App& app, std::string name, LayerKind kind, const Extent
   return item.id;
 }
 
-bool add_comparison_layer(App& app, LoadedDataset dataset, const fs::path& path, double now) {
+bool add_comparison_layer(App& app, LoadedDataset dataset, const fs::path& path, std::optional<double> frame_at) {
   SceneState& scene = app.scene;
   const Vec3 shift(dataset.extent().origin - scene.scene_origin);
   auto data = layer_data_of(scene, dataset);
@@ -87,7 +87,7 @@ bool add_comparison_layer(App& app, LoadedDataset dataset, const fs::path& path,
   scene.scene_bounds.add(store->bounds());
 
   const ViewSphere sphere{dataset.view_sphere.centre + shift, dataset.view_sphere.radius};
-  glide_to(app, sphere, now, CameraTransition::Kind::AddedLayer);
+  if (frame_at) glide_to(app, sphere, *frame_at, CameraTransition::Kind::AddedLayer);
   app.messages.status("Added layer {} — {} points.", dataset.name, format_thousands(store->point_count));
   return true;
 }
@@ -96,9 +96,7 @@ void toggle_item_visibility(App& app, uint64_t id) {
   SceneItem* item = app.scene.find_item(id);
   if (!item) return;
   item->visible = !item->visible;
-  const auto& layers = app.scene.comparison_layers;
-  const auto layer = std::ranges::find(layers, id, &ComparisonLayer::item_id);
-  if (layer != layers.end()) app.renderer.set_layer_visible(layer - layers.begin(), item->visible);
+  if (const auto layer = app.scene.layer_index(id)) app.renderer.set_layer_visible(*layer, item->visible);
 }
 
 void select_item(App& app, uint64_t id) {

@@ -1,5 +1,8 @@
 #include "app/scene/scene_state.h"
 
+#include "app/graph/graph_state.h"
+#include "app/placing/placing.h"
+
 namespace qeb {
 
 SceneState::SceneState() = default;
@@ -19,6 +22,11 @@ const SceneItem* SceneState::find_item(uint64_t id) const {
 }
 
 SceneItem* SceneState::find_item(uint64_t id) { return const_cast<SceneItem*>(std::as_const(*this).find_item(id)); }
+
+std::optional<size_t> SceneState::layer_index(uint64_t id) const {
+  const auto found = std::ranges::find(comparison_layers, id, &ComparisonLayer::item_id);
+  return found == comparison_layers.end() ? std::nullopt : std::optional(found - comparison_layers.begin());
+}
 
 Bounds SceneState::display_bounds() const {
   Bounds bounds;

@@ -17,6 +17,8 @@
 
 namespace qeb {
 
+struct GraphState;
+struct PlacingState;
 struct PrimDecomposition;
 
 // A dataset loaded beside the primary one, as points in the scene's coordinates. Its position in the list of layers is
@@ -106,6 +108,8 @@ struct SceneState {
   Colouring colouring;
   SectionSettings section;
   LiveMeasurement measurement;
+  Indirect<PlacingState> placing;
+  Indirect<GraphState> graph;
   Confirmations confirmations;
   SceneJobs jobs;
 
@@ -121,6 +125,9 @@ struct SceneState {
   // Null if there is no such item.
   const SceneItem* find_item(uint64_t id) const;
   SceneItem* find_item(uint64_t id);
+
+  // The position among the comparison layers of the one with that item id.
+  std::optional<size_t> layer_index(uint64_t id) const;
 
   // In the display frame of `up_axis`.
   Bounds display_bounds() const;

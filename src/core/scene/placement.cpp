@@ -18,6 +18,11 @@ bool Placement::is_neutral() const {
                              [](float change) { return std::abs(change) < kNegligible; });
 }
 
+bool Placement::is_finite() const {
+  return qeb::is_finite(translate) && qeb::is_finite(pivot) &&
+         qeb::is_finite(Vec4(yaw_deg, pitch_deg, roll_deg, scale));
+}
+
 Quat placement_rotation(const Placement& placement) {
   return Quat(Vec3(to_radians(placement.roll_deg), to_radians(placement.pitch_deg), to_radians(placement.yaw_deg)));
 }

@@ -20,6 +20,7 @@ struct Placement {
 
   // Whether it leaves every point where it is.
   bool is_neutral() const;
+  bool is_finite() const;
   bool operator==(const Placement&) const = default;
 };
 

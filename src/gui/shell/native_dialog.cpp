@@ -40,7 +40,9 @@ GtkFileChooserNative* create_dialog(const FileRequest& request) {
   }
   if (request.kind == FileRequest::Kind::save) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-    gtk_file_chooser_set_current_name(chooser, request.default_name.c_str());
+    const std::filesystem::path proposed = request.default_name;
+    if (proposed.has_parent_path()) gtk_file_chooser_set_current_folder(chooser, proposed.parent_path().c_str());
+    gtk_file_chooser_set_current_name(chooser, proposed.filename().c_str());
   }
   return dialog;
 }

@@ -4,6 +4,7 @@
 #include "gui/gui.h"
 #include "ui/file_filters.h"
 #include "ui/menus/menus.h"
+#include "ui/project/project_commands.h"
 #include "ui/unwired.h"
 
 namespace qeb::ui {
@@ -28,12 +29,18 @@ void open_entries(App& app) {
 
 void project_entries(App& app) {
   const bool has_source = app.scene.source_path.has_value();
-  unwired(menu_item("Save Project")
-              .shortcut("Ctrl+S")
-              .enabled(has_source)
-              .tip("Save the analysis — labels, camera, measurements, layers — beside the data, not a copy of it."));
-  unwired(menu_item("Save Project As…").enabled(has_source));
-  unwired(menu_item("Open Project…").shortcut("Ctrl+O").tip("Reopen a saved .qebproj and its source data."));
+  if (menu_item("Save Project")
+          .shortcut("Ctrl+S")
+          .enabled(has_source)
+          .tip("Save the analysis — labels, camera, measurements, layers — beside the data, not a copy of it.")) {
+    save_project_command(app);
+  }
+  if (menu_item("Save Project As…").enabled(has_source)) {
+    save_project_as(app);
+  }
+  if (menu_item("Open Project…").shortcut("Ctrl+O").tip("Reopen a saved .qebproj and its source data.")) {
+    open_project_command(app);
+  }
 }
 
 void demo_menu_ui(App& app) {

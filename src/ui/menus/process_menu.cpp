@@ -74,18 +74,22 @@ void scene_graph_entry(App& app) {
 
 void registration_entries(App& app) {
   const SceneState& scene = app.scene;
-  unwired(menu_item("⌖  Align to reference cloud…")
-              .enabled(scene.store && !scene.comparison_layers.empty(),
-                       "Load a point cloud, then open a second one as a layer — the layer is what moves.")
-              .enabled(!scene.jobs.alignment.running())
-              .tip("Automatic cloud-to-cloud registration: find the rigid transform that brings a layer onto the "
-                   "primary cloud, and report how much of it actually matched before you accept it."));
+  if (menu_item("⌖  Align to reference cloud…")
+          .enabled(scene.store && !scene.comparison_layers.empty(),
+                   "Load a point cloud, then open a second one as a layer — the layer is what moves.")
+          .enabled(!scene.jobs.alignment.running())
+          .tip("Automatic cloud-to-cloud registration: find the rigid transform that brings a layer onto the "
+               "primary cloud, and report how much of it actually matched before you accept it.")) {
+    app.windows.align = true;
+  }
 
-  unwired(menu_item("⊞  Merge splat captures…")
-              .enabled(scene.splats != nullptr, "Load a gaussian-splat scene first.")
-              .enabled(!scene.jobs.splat_merge.running())
-              .tip("Register a second gaussian-splat capture onto this one and merge them into a single scene, with "
-                   "the ellipsoids turning to follow the rotation."));
+  if (menu_item("⊞  Merge splat captures…")
+          .enabled(scene.splats != nullptr, "Load a gaussian-splat scene first.")
+          .enabled(!scene.jobs.splat_merge.running())
+          .tip("Register a second gaussian-splat capture onto this one and merge them into a single scene, with "
+               "the ellipsoids turning to follow the rotation.")) {
+    app.windows.splat_merge = true;
+  }
 }
 
 void meshing_entries(App& app) {

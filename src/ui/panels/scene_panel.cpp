@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/placing/placing.h"
 #include "app/scene/layers.h"
 #include "base/display.h"
 #include "core/colour/palette.h"
@@ -6,7 +7,6 @@
 #include "ui/about.h"
 #include "ui/icons.h"
 #include "ui/panels/panels.h"
-#include "ui/unwired.h"
 
 namespace qeb::ui {
 namespace {
@@ -49,7 +49,10 @@ void reposition_badge_ui(App& app, const SceneItem& item) {
   const gui::Scope row = gui::row({.spacing = 2, .height = 19});
   if (item.kind == LayerKind::PointCloud) {
     const gui::Scope right = gui::right_aligned();
-    unwired(reposition_button(app.scene.layer_placements.contains(item.id)));
+    if (reposition_button(app.scene.layer_placements.contains(item.id))) {
+      app.scene.selected_layer = item.id;
+      open_reposition(app, item.id);
+    }
   }
   gui::note(
       fmt::format("{} · {} pts", kKindNames[std::to_underlying(item.kind)], format_thousands(item.element_count)));

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "base/display.h"
 #include "gui/gui.h"
+#include "ui/layer_chooser.h"
 #include "ui/tour.h"
 #include "ui/viewport/legend.h"
 
@@ -74,15 +75,6 @@ void classification_controls(App& app) {
   if (labels.instance_labels) result_row(app, LabelOverlay::Instances, "");
 }
 
-void reference_chooser(SceneState& scene) {
-  const auto name_of = [&](size_t layer) { return scene.find_item(scene.comparison_layers[layer].item_id)->name; };
-  if (auto list = gui::combo("Reference", name_of(scene.chosen_reference))) {
-    for (size_t layer = 0; layer < scene.comparison_layers.size(); ++layer) {
-      if (gui::menu_item(name_of(layer)).selected(layer == scene.chosen_reference)) scene.chosen_reference = layer;
-    }
-  }
-}
-
 void comparison_progress(JobHandle& job) {
   const auto row = gui::row();
   if (auto right = gui::right_aligned()) {
@@ -117,7 +109,7 @@ void deviation_figures(App& app, const Deviation& deviation) {
 void comparison_controls(App& app) {
   SceneState& scene = app.scene;
   gui::label("Compare with a layer").muted();
-  if (!scene.comparison_layers.empty()) reference_chooser(scene);
+  if (!scene.comparison_layers.empty()) layer_chooser("Reference", scene, scene.chosen_reference);
   gui::slider("Tolerance", app.settings.deviation_tol, kDeviationTolRange.min, kDeviationTolRange.max,
               {.logarithmic = true, .format = {.decimals = 3, .suffix = " m"}});
   if (gui::button("Compare")

@@ -1,0 +1,94 @@
+#include "app/placing/alignment.h"
+
+#include "app/app.h"
+#include "app/graph/layer_graph.h"
+#include "app/placing/placing.h"
+#include "core/sgraph/match.h"
+
+namespace qeb {
+namespace {
+
+constexpr float kNoOverlapFraction = 0.05f;
+
+std::optional<RigidTransform> seed_from_graphs(const SceneState& scene, const PointStore& layer) {
+  const auto& primary = scene.graph->built;
+  const auto own = primary ? graph_of_layer(layer, up_direction(scene.up_axis)) : std::nullopt;
+  if (!own) return std::nullopt;
+  const GraphMatch match =
+      match_sgraphs(own->graph, own->descriptors.spaces, primary->graph, primary->descriptors.spaces);
+  return match.accepted ? std::optional(RigidTransform{match.rotation, match.translation}) : std::nullopt;
+}
+
+// `placement` followed by `motion`, about the same pivot.
+Placement composed(Placement placement, const RigidTransform& motion) {
+  const glm::dquat rotation = glm::normalize(glm::dquat(motion.rotation) * glm::dquat(placement_rotation(placement)));
+  const DVec3 angles = glm::eulerAngles(rotation);
+  placement.translate = motion.apply(placement.translate + placement.pivot) - placement.pivot;
+  placement.roll_deg = static_cast<float>(to_degrees(angles.x));
+  placement.pitch_deg = static_cast<float>(to_degrees(angles.y));
+  placement.yaw_deg = static_cast<float>(to_degrees(angles.z));
+  return placement;
+}
+
+}  // namespace
+
+void start_layer_alignment(App& app) {
+  SceneState& scene = app.scene;
+  PlacingState& placing = *scene.placing;
+  if (scene.jobs.alignment.running()) return;
+  if (!scene.store) return app.messages.notify_warning("Load a point cloud first — it is what the layer aligns onto.");
+  if (placing.align_layer >= scene.comparison_layers.size()) {
+    return app.messages.notify_warning("Add a second cloud as a layer first (File › Open as layer).");
+  }
+
+  const ComparisonLayer& layer = scene.comparison_layers[placing.align_layer];
+  const auto seed = app.aligning.align_from_graph ? seed_from_graphs(scene, *layer.store) : std::nullopt;
+  if (app.aligning.align_from_graph && !seed) {
+    app.messages.notify_warning(
+        "The scene graph could not match the two clouds, so ICP will start from where the layer is. Both need rooms to "
+        "match on: build the graph on each, or place the layer roughly by hand first.");
+  }
+
+  placing.pending_alignment.reset();
+  placing.aligning_id = layer.item_id;
+  const RegistrationSettings settings{.overlap = app.aligning.align_overlap};
+  scene.jobs.alignment.start("qeb-icp", [layer, primary = scene.store, seed, settings](Progress& progress) {
+    const auto found = register_points(layer.store->points.slice(), primary->points.slice(),
+                                       seed.value_or(RigidTransform()), settings, progress);
+    return found ? std::optional(AlignmentResult{*found, layer.item_id}) : std::nullopt;
+  });
+  app.messages.status("Registering {}{}…", scene.find_item(layer.item_id)->name,
+                      seed ? ", starting from the scene-graph match" : " onto the primary cloud");
+}
+
+void poll_alignment(App& app) {
+  const auto polled = app.scene.jobs.alignment.poll();
+  if (polled.status == JobStatus::Cancelled) app.messages.status("Registration cancelled.");
+  if (polled.status == JobStatus::Died) app.messages.notify_error("Registration failed.");
+  if (!polled.result) return;
+
+  const AlignmentResult& result = app.scene.placing->pending_alignment.emplace(*polled.result);
+  if (result.inlier_fraction < kNoOverlapFraction) {
+    return app.messages.status(
+        "Registration found almost no overlap — the two clouds may not cover the same ground, or they start too far "
+        "apart for a local method.");
+  }
+  app.messages.status("Registration: RMS {:.3f} m over {:.0f}% inliers, {} iterations{}.", result.rms,
+                      result.inlier_fraction * 100, result.iterations, result.converged ? "" : " (did not converge)");
+}
+
+void apply_alignment_result(App& app) {
+  const auto result = std::exchange(app.scene.placing->pending_alignment, {});
+  if (!result) return;
+  if (!app.scene.layer_index(result->layer_id)) return app.messages.notify_warning("That layer is no longer loaded.");
+  const Placement placement = composed(placement_of(app.scene, result->layer_id), *result);
+  apply_layer_placement(app, result->layer_id, placement);
+  app.messages.status("Alignment applied — {}.", describe_placement(placement));
+}
+
+void discard_alignment_result(App& app) {
+  app.scene.placing->pending_alignment.reset();
+  app.messages.status("Alignment discarded — the layer was not moved.");
+}
+
+}  // namespace qeb

@@ -1,0 +1,28 @@
+#pragma once
+
+// Registering a comparison layer onto the primary cloud. The result waits until it is applied or discarded.
+
+namespace qeb {
+
+struct App;
+
+// Below this share of matched points a registration should not be trusted.
+inline constexpr float kReliableInlierFraction = 0.3f;
+
+// The settings of the Align and Merge windows, which last for the run.
+struct AlignSettings {
+  float align_overlap = 0.8f;
+  bool align_from_graph = false;
+  bool merge_register = true;
+};
+
+// Registers the chosen layer, from where it is or from the match of the two scene graphs.
+void start_layer_alignment(App& app);
+
+void poll_alignment(App& app);
+
+// Composes the waiting result with the layer's placement.
+void apply_alignment_result(App& app);
+void discard_alignment_result(App& app);
+
+}  // namespace qeb

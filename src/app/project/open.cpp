@@ -1,0 +1,201 @@
+#include <deque>
+
+#include "app/analysis/normals.h"
+#include "app/app.h"
+#include "app/placing/placing.h"
+#include "app/project/project.h"
+#include "app/project/project_file.h"
+#include "app/project/saved_view.h"
+#include "base/display.h"
+#include "base/log.h"
+#include "io/file_kind.h"
+#include "os/file.h"
+
+namespace qeb {
+
+struct OpeningProject {
+  fs::path path;
+  ProjectData data;
+  std::deque<int32_t> layer_slots;  // Of the layers still to arrive; the first may be loading.
+};
+
+namespace {
+
+// What turns the project's coordinates into the scene's.
+Vec3 origin_shift(const SceneState& scene, const Manifest& manifest) {
+  const Vec3 shift(manifest.scene_origin - scene.scene_origin);
+  return is_finite(shift) ? shift : Vec3(0);
+}
+
+void restore_camera(App& app, const CamState& saved, Vec3 shift) {
+  const CamState fallback;
+  const auto finite_or_zero = [](float value) { return std::isfinite(value) ? value : 0; };
+  const auto between = [&](float CamState::* value, float limit) {
+    return saved.*value > 0 && saved.*value < limit ? saved.*value : fallback.*value;
+  };
+  app.view.arrival_glide.reset();
+  app.view.camera = {.target = is_finite(saved.target) ? saved.target + to_display(app.scene.up_axis, shift) : Vec3(0),
+                     .yaw = finite_or_zero(saved.yaw),
+                     .pitch = finite_or_zero(saved.pitch),
+                     .distance = between(&CamState::distance, kInfinity),
+                     .fov_y = between(&CamState::fov_y, kPi),
+                     .znear = between(&CamState::znear, kInfinity),
+                     .zfar = between(&CamState::zfar, kInfinity)};
+}
+
+void restore_measurement(App& app, const Manifest& manifest, Vec3 shift) {
+  const auto moved = [shift](std::optional<Vec3> point) {
+    return point && is_finite(*point) ? std::optional(*point + shift) : std::nullopt;
+  };
+  app.settings.measure_mode = measure_mode_from_key(manifest.measure_mode);
+  LiveMeasurement& live = app.scene.measurement = {moved(manifest.measure_a), moved(manifest.measure_b)};
+  for (const Vec3 vertex : manifest.measure_poly) {
+    if (const auto point = moved(vertex)) live.polygon.push_back(*point);
+  }
+}
+
+// Fails in words if binding the saved labels would give points the labels of others.
+Status check_labels_fit(const ProjectData& project, const Fingerprint& now) {
+  const Fingerprint& then = project.manifest.fingerprint;
+  if (then.points != now.points) {
+    return fail("The source file has changed since this project was saved ({} points then, {} now)",
+                format_thousands(then.points), format_thousands(now.points));
+  }
+  const auto fits = [&](const auto& labels) { return !labels || labels->size() == now.points; };
+  if (!fits(project.seg_labels) || !fits(project.class_labels) || !fits(project.inst_labels) ||
+      (project.seg_labels && project.manifest.seg_count > now.points)) {
+    return fail("This project is damaged");
+  }
+  if (then.order != 0 && then.order != now.order && then.len == now.len) {
+    return fail(
+        "The points are not in the order that this project was saved with (was their index built with another memory "
+        "budget?)");
+  }
+  return {};
+}
+
+void bind_labels(App& app, const ProjectData& project) {
+  const Manifest& manifest = project.manifest;
+  Labels& labels = app.scene.labels;
+  if (project.seg_labels) labels.set_segments(project.seg_labels, manifest.seg_count);
+  if (project.class_labels) {
+    labels.class_kind = model_from_key(manifest.class_kind);
+    labels.set_classes(project.class_labels);
+    app.settings.taxonomy.set_template(model_info(labels.class_kind).class_template);
+  }
+  labels.instance_labels = project.inst_labels;
+  labels.labels_are_tiled = manifest.labels_are_tiled;
+  for (const uint8_t id : manifest.class_hidden) labels.class_layers.set_hidden(id, true);
+  for (const uint8_t id : manifest.class_locked) labels.class_layers.set_locked(id, true);
+  app.scene.graph->saved_spaces = manifest.spaces;
+}
+
+void restore_labels(App& app, const OpeningProject& project) {
+  const Fingerprint now = source_fingerprint(app.scene);
+  const Status fit = check_labels_fit(project.data, now);
+  if (fit) bind_labels(app, project.data);
+  // A plain Save must not overwrite labels that were not brought back.
+  if (fit || !project.data.has_labels()) app.scene.project_path = project.path;
+  if (!project.data.has_labels()) return;
+
+  if (!fit) {
+    app.messages.notify_warning(
+        "{}, so its saved labels were not restored — binding them would mislabel every point. The camera and "
+        "measurements were restored.",
+        fit.error().chain());
+  } else if (now.len != project.data.manifest.fingerprint.len) {
+    app.messages.notify_warning(
+        "The source file was modified since this project was saved. The point count still matches, so the labels were "
+        "restored — check they line up.");
+  }
+}
+
+void restore_saved_placement(App& app, const Manifest& manifest, int32_t slot, uint64_t layer_id) {
+  const auto saved = std::ranges::find(manifest.placements, slot, &SavedPlacement::slot);
+  if (saved == manifest.placements.end()) return;
+  Placement placement = saved->placement;
+  if (std::abs(placement.scale) < 1e-9f) placement.scale = 1;
+  placement.pivot += origin_shift(app.scene, manifest);
+  if (!placement.is_finite() || placement.is_neutral() || !check_placeable(app, layer_id)) return;
+  apply_layer_placement(app, layer_id, placement);
+  log::info("qeb::app::placing", "placement restored: slot {} - {}", slot, describe_placement(placement));
+}
+
+void log_restored(const SceneState& scene, const OpeningProject& project) {
+  const auto size = [](const auto& labels) { return labels ? labels->size() : 0; };
+  const Manifest& manifest = project.data.manifest;
+  log::info("qeb::app::persist",
+            "project restored: {} points, seg={} class={} inst={} layers={} placements={}/{} view={} (saved {})",
+            scene.point_count(), size(scene.labels.segment_labels), size(scene.labels.class_labels),
+            size(scene.labels.instance_labels), project.layer_slots.size(), scene.layer_placements.size(),
+            manifest.placements.size(), saved_view_key(scene), manifest.view);
+}
+
+// False if there is none left.
+bool load_next_layer(App& app, std::shared_ptr<OpeningProject> project) {
+  if (project->layer_slots.empty()) return false;
+  start_load(app, project->data.manifest.layers[project->layer_slots.front()], LoadAs::Layer);
+  app.loader.project = std::move(project);
+  return true;
+}
+
+std::deque<int32_t> loadable_layer_slots(std::span<const std::string> layers) {
+  std::deque<int32_t> slots;
+  for (int32_t slot = 0; slot < std::ssize(layers); ++slot) {
+    if (file_kind(layers[slot]) != FileKind::Unknown && os::file_info(layers[slot])) slots.push_back(slot);
+  }
+  return slots;
+}
+
+}  // namespace
+
+void open_project(App& app, const fs::path& path) {
+  if (refuse_while_loading(app)) return;
+  auto data = read_project(path);
+  if (!data) return app.messages.notify_error("Could not open the project: {}", data.error().chain());
+  if (!data->manifest.source) {
+    return app.messages.notify_error(
+        "This project has no source file — it was saved from a derived cloud that cannot be reloaded.");
+  }
+  const fs::path source = *data->manifest.source;
+  if (!os::file_info(source)) return app.messages.notify_error("The project's source file is missing: {}", source);
+  if (file_kind(source) == FileKind::Unknown) return app.messages.notify_error("Unsupported file type: {}", source);
+
+  auto slots = loadable_layer_slots(data->manifest.layers);
+  const size_t missing = data->manifest.layers.size() - slots.size();
+  start_load(app, source, LoadAs::ConfirmedScene);
+  app.loader.project = std::make_shared<OpeningProject>(path, *std::move(data), std::move(slots));
+  if (missing > 0)
+    app.messages.notify_warning("{} comparison layer(s) from this project are missing and were skipped.", missing);
+}
+
+void apply_pending_project(App& app, std::shared_ptr<OpeningProject> project) {
+  SceneState& scene = app.scene;
+  const Manifest& manifest = project->data.manifest;
+  const Vec3 shift = origin_shift(scene, manifest);
+  scene.up_axis = up_axis_from_index(manifest.up_axis);
+  restore_camera(app, manifest.camera, shift);
+  restore_measurement(app, manifest, shift);
+  if (manifest.deviation_tol >= kDeviationTolRange.min && manifest.deviation_tol <= kDeviationTolRange.max) {
+    app.settings.deviation_tol = manifest.deviation_tol;
+  }
+  restore_labels(app, *project);
+  if (scene.store) restore_saved_placement(app, manifest, SavedPlacement::kPrimarySlot, scene.items.front().id);
+  restore_saved_view(scene, manifest.view);
+  recolour_points(app);
+  if (scene.colouring.colour_mode == ColourMode::normals()) start_normals(app);
+  log_restored(scene, *project);
+
+  if (load_next_layer(app, std::move(project))) return;
+  app.messages.status("Opened project — {} points.", format_thousands(scene.point_count()));
+}
+
+void resume_project_layers(App& app, std::shared_ptr<OpeningProject> project, bool layer_added) {
+  const int32_t slot = project->layer_slots.front();
+  project->layer_slots.pop_front();
+  if (layer_added)
+    restore_saved_placement(app, project->data.manifest, slot, app.scene.comparison_layers.back().item_id);
+  load_next_layer(app, std::move(project));
+}
+
+}  // namespace qeb
