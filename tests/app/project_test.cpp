@@ -1,0 +1,175 @@
+#include "app/project/project.h"
+
+#include <gmock/gmock.h>
+
+#include <numeric>
+
+#include "app/app_fixture.h"
+#include "app/placing/placing.h"
+#include "app/project/project_file.h"
+#include "io/cache/location.h"
+#include "os/file.h"
+
+namespace qeb {
+namespace {
+
+using test::must;
+using testing::HasSubstr;
+
+constexpr uint32_t kPoints = 50;
+
+std::string survey_text(DVec3 corner, uint32_t points = kPoints) {
+  std::string text;
+  for (uint32_t i = 0; i < points; ++i)
+    text += fmt::format("{} {} {}\n", corner.x + i % 7, corner.y + i / 7, corner.z + i % 3);
+  return text;
+}
+
+class Projects : public test::AppTest {
+ protected:
+  Projects() {
+    load(source);
+    std::vector<uint32_t> ids(kPoints);
+    std::iota(ids.begin(), ids.end(), 0);
+    app.scene.labels.set_segments(share(ids), kPoints);
+    app.scene.labels.set_classes(share(std::vector<uint8_t>(ids.begin(), ids.end())));
+    app.scene.labels.instance_labels = share(ids);
+  }
+
+  // Opens the project as a new run would: nothing of the scene is left.
+  void reopen() {
+    install(test::clustered_cloud(1));
+    app.view = {};
+    app.settings = {};
+    app.messages = {};
+    load(project);
+  }
+
+  void edit_project(const std::function<void(ProjectData&)>& edit) {
+    save_project(app, project);
+    ProjectData data = must(read_project(project));
+    edit(data);
+    must(save_project_manifest(data, project));
+  }
+
+  fs::path source = folder.write("site.xyz", survey_text({500000, 4000000, 10}));
+  fs::path project = folder / "work/site.qebproj";
+};
+
+TEST_F(Projects, EverythingRecordedComesBack) {
+  SceneState& scene = app.scene;
+  const fs::path first_layer = folder.write("first.xyz", survey_text({500100, 4000000, 10}));
+  load(first_layer, LoadAs::Layer);
+  load(folder.write("second.xyz", survey_text({500000, 4000200, 0})), LoadAs::Layer);
+  for (size_t i = 0; i < 3; ++i) {
+    apply_layer_placement(app, scene.items[i].id, {.translate = {1, 2, 0.1f}, .yaw_deg = 10.0f + i, .pivot = Vec3(3)});
+  }
+  const PackedPoint placed_point = scene.comparison_layers[1].store->points.slice()[5];
+  scene.labels.class_kind = ClassModel::OutdoorLidar;
+  scene.labels.class_layers.set_hidden(200, true);
+  scene.labels.class_layers.set_locked(1, true);
+  scene.colouring.overlay = LabelOverlay::Classes;
+  scene.measurement = {Vec3(1, 2, 3), std::nullopt, {Vec3(0.1f), Vec3(7)}};
+  scene.graph->saved_spaces = {
+      {{0, 3}}, {{.outline = {{Vec3(0), Vec3(1), Vec3(2)}}, .name = "Büro", .id = 7}}, {{7, 7, 0.9f, Vec3(1)}}};
+  app.settings.measure_mode = MeasureMode::Volume;
+  app.settings.deviation_tol = 0.02f;
+  set_up_axis(app, UpAxis::X);
+  const OrbitCamera camera = app.view.camera;
+  save_project(app, project);
+  EXPECT_EQ(app.messages.status_line, "Saved project site.qebproj.");
+  const std::string saved = must(os::read_file(project));
+
+  for (const bool cached : {true, false}) {
+    ASSERT_TRUE(cached || os::remove_file(sidecar_cache_path(source)));
+    reopen();
+    step_arrival_glide(app.view, 0.5);
+    EXPECT_EQ(app.view.camera, camera);
+    EXPECT_EQ(app.settings.taxonomy.class_template, TaxonomyTemplate::Outdoor);
+    EXPECT_EQ(scene.comparison_layers.at(1).store->points.slice()[5], placed_point);
+    EXPECT_EQ(scene.graph->saved_spaces.value().spaces.at(0).name, "Büro");
+    save_project(app, scene.project_path.value());
+    EXPECT_EQ(must(os::read_file(project)), saved) << "saving again loses nothing";
+  }
+
+  ASSERT_TRUE(os::remove_file(first_layer));
+  reopen();
+  EXPECT_THAT(app.messages.notice.value().text, HasSubstr("1 comparison layer(s)"));
+  EXPECT_EQ(scene.comparison_layers.at(0).store->points.slice()[5], placed_point);
+}
+
+TEST_F(Projects, LabelsThatDoNotFitAreNeitherBoundNorOverwritten) {
+  const std::pair<std::function<void(ProjectData&)>, const char*> cases[] = {
+      {[](ProjectData& data) { data.manifest.fingerprint.points = 1200; }, "(1,200 points then, 50 now)"},
+      {[](ProjectData& data) { data.inst_labels = share<uint32_t>({1}); }, "damaged"},
+      {[](ProjectData& data) { data.manifest.seg_count = UINT64_MAX; }, "damaged"},
+      {[](ProjectData& data) { data.manifest.fingerprint.order ^= 2; }, "not in the order"}};
+  const Labels labels = app.scene.labels;
+  for (const auto& [edit, expected] : cases) {
+    app.scene.labels = labels;
+    edit_project(edit);
+    reopen();
+    EXPECT_THAT(app.messages.notice.value().text, HasSubstr(expected));
+    EXPECT_FALSE(app.scene.labels.any());
+    EXPECT_FALSE(app.scene.project_path);
+  }
+}
+
+TEST_F(Projects, OddValuesFallBackAndSelfReferenceEnds) {
+  app.view.camera.distance = kNan;
+  edit_project([&](ProjectData& data) {
+    data.manifest.up_axis = 9;
+    data.manifest.camera.fov_y = 4;
+    data.manifest.layers = {project};
+  });
+  reopen();
+  EXPECT_EQ(app.messages.status_line, "Opened project — 50 points.");
+  EXPECT_EQ(std::tuple(app.scene.up_axis, app.view.camera.distance, app.view.camera.fov_y),
+            std::tuple(UpAxis::Z, 1.0f, 0.9f));
+
+  edit_project([&](ProjectData& data) { data.manifest.source = project; });
+  reopen();
+  EXPECT_EQ(app.messages.status_line, fmt::format("Unsupported file type: {}", project));
+}
+
+TEST_F(Projects, AFailedOrUntimelySaveKeepsTheOldFile) {
+  save_project(app, project);
+  const std::string saved = must(os::read_file(project));
+  app.scene.labels = {};
+  {
+    const test::ScopedFileSizeLimit full_disk(100);
+    save_project(app, project);
+    EXPECT_THAT(app.messages.status_line, testing::StartsWith("Could not save the project: writing "));
+  }
+  start_load(app, folder.write("bad.las", "not a scan"));
+  save_project(app, project);
+  EXPECT_EQ(app.messages.status_line, "A dataset is already loading…");
+  finish_jobs([&] { poll_loader(app, 0); });
+  EXPECT_EQ(app.scene.project_path, project);
+  EXPECT_EQ(must(os::read_file(project)), saved);
+  EXPECT_EQ(must(os::list_directory(project.parent_path())).size(), 1u);
+}
+
+TEST_F(Projects, DamagedFilesAreRefusedInWords) {
+  save_project(app, project);
+  const std::string sound = must(os::read_file(project));
+  for (size_t length = 0; length < sound.size(); ++length)
+    ASSERT_FALSE(parse_project(bytes_of(sound).first(length))) << length;
+
+  const auto error_with = [&](size_t offset, std::string_view bytes) {
+    return test::error_of(parse_project(bytes_of(std::string(sound).replace(offset, bytes.size(), bytes))));
+  };
+  EXPECT_EQ(error_with(7, "\x02"), "not an QEB project file (bad magic)");
+  EXPECT_THAT(error_with(8, "\x02"), HasSubstr("(format 2, this build reads up to 1)"));
+  EXPECT_EQ(error_with(15, "\x01"), "project manifest is implausibly large");
+  EXPECT_EQ(error_with(sound.size() - 4 * kPoints - 8, "\x33"),
+            "project file is truncated (instance labels: claims 51 entries)");
+
+  EXPECT_EQ(must(read_manifest(R"({"notes": [1], "camera": [[1, 2, 3], 0.5]})")).camera.yaw, 0.5f);
+  for (const char* text : {R"({"view": "", "view": ""})", R"({"up_axis": -1})", R"({"measure_a": [1, 2]})", "3"}) {
+    EXPECT_FALSE(read_manifest(text)) << text;
+  }
+}
+
+}  // namespace
+}  // namespace qeb

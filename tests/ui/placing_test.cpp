@@ -1,0 +1,180 @@
+#include "app/placing/placing.h"
+
+#include "app/analysis/comparison.h"
+#include "app/scene/layers.h"
+#include "core/meshing/sampling.h"
+#include "io/load.h"
+#include "support/clouds.h"
+#include "ui/ui_test.h"
+
+namespace qeb {
+namespace {
+
+using test::must;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+constexpr const char* kAlignEntry = "⌖  Align to reference cloud…";
+
+// Rolling ground without any symmetry, ten metres across.
+MeshData hills() {
+  constexpr uint32_t kSide = 41;
+  MeshData mesh;
+  for (uint32_t i = 0; i < kSide * kSide; ++i) {
+    const Vec2 at = Vec2(i % kSide, i / kSide) / 4.0f;
+    mesh.positions.emplace_back(at, std::sin(at.x * 1.1f) * std::cos(at.y * 0.7f) + 0.05f * at.x * at.y / 3);
+    if (i % kSide > 0 && i >= kSide)
+      mesh.indices.insert(mesh.indices.end(), {i, i - 1, i - kSide, i - 1, i - kSide - 1, i - kSide});
+  }
+  mesh.normals.assign(mesh.positions.size(), {0, 0, 1});
+  mesh.colors.assign(mesh.positions.size(), Rgba8(200));
+  mesh.set_bounds(bounds_of(mesh.positions));
+  return mesh;
+}
+
+const Placement kNudge{.translate = {0.15f, -0.1f, 0.05f}, .yaw_deg = 2, .pivot = {5, 5, 0}};
+
+// A Gaussian-splat PLY file with a small round splat at each point.
+std::string splat_ply(Points points) {
+  std::string text = fmt::format("ply\nformat binary_little_endian 1.0\nelement vertex {}\n", points.size());
+  for (const char* name : {"x", "y", "z", "f_dc_0", "f_dc_1", "f_dc_2", "opacity", "scale_0", "scale_1", "scale_2",
+                           "rot_0", "rot_1", "rot_2", "rot_3"}) {
+    text += fmt::format("property float {}\n", name);
+  }
+  text += "end_header\n";
+  for (const auto& [p, colour] : points)
+    text += as_text(bytes_of(std::array<float, 14>{p.x, p.y, p.z, 0, 0, 0, 2, -3, -3, -3, 1}));
+  return text;
+}
+
+class Placing : public test::UiTest {
+ protected:
+  void add_layer(LoadedData data) {
+    add_comparison_layer(app, must(make_dataset("layer", std::move(data))), "layer", 0);
+  }
+
+  void align_and_apply() {
+    ui.click("Align");
+    finish_jobs();
+    ui.click("Apply");
+  }
+
+  Points layer_points() const { return app.scene.comparison_layers.at(0).store->points.slice(); }
+
+  PointCloud ground = sample_mesh_points(hills(), 8000);
+};
+
+TEST_F(Placing, AMovedCopyRegistersBackAndResetsExactly) {
+  PointCloud copy = ground;
+  copy.points = place_points(ground.points, kNudge);
+  copy.set_bounds(bounds_of(copy.points));
+  show_cloud(ground);
+  add_layer(copy);
+  const std::vector loaded(layer_points().begin(), layer_points().end());
+
+  ui.choose({"Process", kAlignEntry});
+  for (int round = 0; round < 2; ++round) {
+    align_and_apply();
+    EXPECT_THAT(status(), StartsWith("Alignment applied — moved "));
+    for (const size_t i : {0, 4000, 7999}) EXPECT_LT(glm::distance(layer_points()[i].pos, ground.points[i].pos), 1e-3);
+  }
+
+  ui.click({"Reposition", "", 1});
+  ui.click("Reset");
+  EXPECT_TRUE(std::ranges::equal(layer_points(), loaded));
+  EXPECT_TRUE(app.scene.layer_placements.empty());
+}
+
+TEST_F(Placing, AnAlignedModelIsComparedWhereItNowLies) {
+  MeshData model = hills();
+  for (Vec3& position : model.positions) position = transform_point(placement_matrix(kNudge), position);
+  show_cloud(ground);
+  add_layer(model);
+  ui.choose({"Process", kAlignEntry});
+  align_and_apply();
+  start_compare(app, 0);
+  finish_jobs();
+  EXPECT_LT(app.scene.derived.deviation.value().stats.p95, 0.01);
+}
+
+TEST_F(Placing, MovingThePrimaryKeepsLayersAndLabelsAndDropsStaleResults) {
+  show_cloud(ground);
+  add_layer(ground);
+  app.scene.labels.set_classes(share(std::vector<uint8_t>(8000)));
+  start_compare(app, 0);
+  start_layer_alignment(app);
+  finish_jobs();
+  ASSERT_TRUE(app.scene.derived.deviation && app.scene.placing->pending_alignment);
+
+  ui.click("Reposition");
+  ui.click("-90");
+  ui.fill("Up / Z shift", "100");
+  EXPECT_TRUE(ui.shows("moved 0.000, 0.000, 100.000 m · yaw 270.00°"));
+  EXPECT_GT(app.scene.store->bounds_min.z, 98);
+  EXPECT_EQ(app.renderer.layer_point_total(), 8000u);
+  EXPECT_TRUE(app.scene.labels.class_labels);
+  EXPECT_FALSE(app.scene.derived.deviation || app.scene.placing->pending_alignment);
+}
+
+TEST_F(Placing, AStreamedCloudIsRefused) {
+  const test::ScopedEnv no_room("QEB_GPU_BUDGET_MB", "0");
+  show_cloud(ground);
+  ui.click("Reposition");
+  EXPECT_THAT(status(), StartsWith("This cloud is too large to reposition"));
+}
+
+TEST_F(Placing, SplatCapturesMergeWithAndWithoutRegistration) {
+  const fs::path first = files.write("first.ply", splat_ply(ground.points));
+  const fs::path second = files.write("second.ply", splat_ply(place_points(ground.points, kNudge)));
+  const auto merge_with = [&](const fs::path& path) {
+    ui.choose({"Process", "⊞  Merge splat captures…"});
+    ui.dialog_answers.push_back(path);
+    ui.click("Choose capture…");
+    finish_jobs();
+  };
+  for (const bool registered : {true, false}) {
+    open_file(first);
+    app.aligning.merge_register = registered;
+    merge_with(second);
+    EXPECT_THAT(status(), StartsWith("Merged 2 scenes into 16,000 splats."));
+    const auto& positions = app.scene.splats->positions;
+    EXPECT_EQ(glm::distance(positions.at(7), positions.at(8007)) < 1e-3, registered);
+    EXPECT_FALSE(app.scene.source_path);
+  }
+  merge_with(files.write("cloud.xyz", "1 2 3\n"));
+  EXPECT_THAT(app.messages.notice.value().text, HasSubstr("is not a gaussian-splat file"));
+}
+
+TEST_F(Placing, TheSaveShortcutAsksForANameOnlyOnce) {
+  open_file(files.write("site.xyz", "1 2 3\n"));
+  ui.dialog_answers.push_back(files / "site.qebproj");
+  for (int save = 0; save < 2; ++save) {
+    app.messages = {};
+    ui.press(gui::character_key('S'), gui::kCtrl);
+    EXPECT_EQ(status(), "Saved project site.qebproj.");
+    EXPECT_EQ(ui.dialogs_shown.back().default_name, files / "site.qebproj");
+  }
+  ui.dialog_answers.push_back(files / "site.qebproj");
+  ui.press(gui::character_key('O'), gui::kCtrl);
+  finish_jobs();
+  EXPECT_EQ(status(), "Opened project — 1 points.");
+}
+
+TEST_F(Placing, corpus_TheSecondRoomScanRegistersOntoTheFirst) {
+  const auto corpus = test::corpus_directory();
+  if (!corpus || !fs::exists(*corpus / "scenes/room_scan2.pcd")) GTEST_SKIP() << "no room scans";
+  Progress progress;
+  show_cloud(std::get<PointCloud>(must(load_file(*corpus / "scenes/room_scan1.pcd", progress))));
+  add_layer(must(load_file(*corpus / "scenes/room_scan2.pcd", progress)));
+  const uint64_t id = app.scene.comparison_layers[0].item_id;
+  const Vec3 scanner(-app.scene.scene_origin);
+  apply_layer_placement(app, id, {.translate = {1.7f, 0.3f, 0}, .yaw_deg = 37, .pivot = scanner});
+  ui.choose({"Process", kAlignEntry});
+  align_and_apply();
+  const Placement found = placement_of(app.scene, id);
+  EXPECT_NEAR(found.yaw_deg, 40.8, 0.5);
+  EXPECT_LT(glm::distance(found.translate, Vec3(1.97f, 0.06f, 0.03f)), 0.08);
+}
+
+}  // namespace
+}  // namespace qeb
