@@ -10,12 +10,16 @@ using enum AerialValue;
 
 constexpr float kGroundMetres = 0.5f;
 
-// A wide neighbourhood with a smaller sphericity is a surface.
-constexpr float kSurfaceSphericity = 0.05f;
+// Sphericities. A wide neighbourhood is surely a surface below the first and surely foliage above the second. Between
+// them lie ridges, eaves and corners as well as smooth crowns, and the near neighbourhood decides.
+constexpr float kSurelySurface = 0.03f;
+constexpr float kSurelyFoliage = 0.3f;
+constexpr float kNearSurface = 0.04f;
 
-// The weights of ground, vegetation and building.
-ForestTree leaf(double ground, double vegetation, double building) {
-  return {{.distribution = {ground, vegetation, building}}};
+ForestTree leaf(uint8_t label) {
+  ForestNode node{.distribution = std::vector<double>(aerial_label::Building + 1)};
+  node.distribution[label] = 1;
+  return {node};
 }
 
 int32_t graft(ForestTree& tree, ForestTree branch) {
@@ -47,16 +51,25 @@ ForestTree by_wide_sphericity(float limit, const ForestTree& surface, const Fore
                by_wide_sphericity(limit, surface, volume, middle, high));
 }
 
-ForestTree above_ground(ForestTree raised) {
-  return split(HeightAboveGround, kGroundMetres, leaf(1, 0, 0), std::move(raised));
+// Every tree knows the ground; they differ in how they tell buildings from vegetation.
+ForestTree tree_of(ForestTree building_or_vegetation) {
+  return split(HeightAboveGround, kGroundMetres, leaf(aerial_label::Ground), std::move(building_or_vegetation));
+}
+
+RandomForest make_forest() {
+  const ForestTree building = leaf(aerial_label::Building);
+  const ForestTree vegetation = leaf(aerial_label::Vegetation);
+  // Anisotropy is 1 - sphericity, but 0 where the points are too few to measure, as they often are in foliage.
+  const ForestTree by_near_sphericity = split(Anisotropy, 1 - kNearSurface, vegetation, building);
+  return {.labels = {aerial_label::Ground, aerial_label::Vegetation, aerial_label::Building},
+          .trees = {tree_of(by_wide_sphericity(kSurelySurface, building, vegetation)),
+                    tree_of(by_wide_sphericity(kSurelyFoliage, building, vegetation)), tree_of(by_near_sphericity)}};
 }
 
 }  // namespace
 
 const RandomForest& aerial_forest() {
-  static const RandomForest forest{
-      .labels = {aerial_label::Ground, aerial_label::Vegetation, aerial_label::Building},
-      .trees = {above_ground(by_wide_sphericity(kSurfaceSphericity, leaf(0, 0, 1), leaf(0, 1, 0)))}};
+  static const RandomForest forest = make_forest();
   return forest;
 }
 

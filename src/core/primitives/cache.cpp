@@ -175,9 +175,12 @@ Status save_prim_cache(const PrimDecomposition& decomposition, const fs::path& c
 
 std::optional<PrimDecomposition> load_prim_cache(const fs::path& cloud, Positions points, Vec3 up) {
   const fs::path path = prim_cache_path(cloud);
-  std::error_code cache_error, cloud_error;
-  const bool stale = fs::last_write_time(path, cache_error) < fs::last_write_time(cloud, cloud_error);
-  if (cache_error || cloud_error || stale) return std::nullopt;
+  const auto cache_info = os::file_info(path);
+  const auto cloud_info = os::file_info(cloud);
+  const auto modified = [](const os::FileInfo& info) {
+    return std::pair(info.modified_seconds, info.modified_nanoseconds);
+  };
+  if (!cache_info || !cloud_info || modified(*cache_info) < modified(*cloud_info)) return std::nullopt;
 
   const auto file = os::MappedFile::open(path);
   if (!file) return std::nullopt;

@@ -125,24 +125,43 @@ std::vector<Vec3> smooth_normals(const Surface& surface, std::span<const Vec3> n
   });
 }
 
-// Blends trilinearly the normals of the eight cells at a point that lie on the face of `nearest`.
-Vec3 blend_normals(Vec3 point, Vec3 nearest, const CellSearch& search, std::span<const Vec3> normals) {
-  const Vec3 scaled = (point - search.origin) * (1 / search.cell);
-  const CellKey base = floor_key(scaled);
-  const Vec3 fraction = scaled - Vec3(base);
-  Vec3 sum{};
-  float total = 0;
-  for (int corner = 0; corner < 8; ++corner) {
-    const glm::bvec3 upper(corner & 1, corner & 2, corner & 4);
-    const auto rep = search.partition.cells.find(offset_key(base, upper.x, upper.y, upper.z));
-    if (!rep || glm::dot(nearest, normals[*rep]) < kSameFaceCosine) continue;
-    const Vec3 share = glm::mix(1.0f - fraction, fraction, upper);
-    const float weight = share.x * share.y * share.z;
-    sum += weight * normals[*rep];
-    total += weight;
+// Blends the normals of the eight cells at a point trilinearly. It remembers them, as the next point often has the
+// same.
+class NormalBlender {
+ public:
+  NormalBlender(const CellSearch& search, std::span<const Vec3> normals) : search_(search), normals_(normals) {}
+
+  // Only normals on the face of `nearest` take part.
+  Vec3 blend(Vec3 point, Vec3 nearest) {
+    const Vec3 scaled = (point - search_.origin) * (1 / search_.cell);
+    move_to(floor_key(scaled));
+    const Vec3 fraction = scaled - Vec3(*base_);
+    const Vec3 shares[] = {1.0f - fraction, fraction};
+    Vec3 sum{};
+    float total = 0;
+    for (int corner = 0; corner < 8; ++corner) {
+      if (glm::dot(nearest, corners_[corner]) < kSameFaceCosine) continue;
+      const float weight = shares[corner % 2].x * shares[corner / 2 % 2].y * shares[corner / 4].z;
+      sum += weight * corners_[corner];
+      total += weight;
+    }
+    return total > 1e-6f ? normalize_or(sum / total, nearest) : nearest;
   }
-  return total > 1e-6f ? normalize_or(sum / total, nearest) : nearest;
-}
+
+ private:
+  void move_to(CellKey base) {
+    if (std::exchange(base_, base) == base) return;
+    for (int corner = 0; corner < 8; ++corner) {
+      const auto rep = search_.partition.cells.find(offset_key(base, corner % 2, corner / 2 % 2, corner / 4));
+      corners_[corner] = rep ? normals_[*rep] : Vec3{};
+    }
+  }
+
+  const CellSearch& search_;
+  std::span<const Vec3> normals_;
+  std::optional<CellKey> base_;
+  std::array<Vec3, 8> corners_;  // Zero for an empty cell.
+};
 
 }  // namespace
 
@@ -187,10 +206,15 @@ std::vector<Vec3> estimate_normals(Positions points, size_t target_reps) {
   face_the_rooms(sides, component, normals);
   normals = smooth_normals(surface, normals);
 
-  return parallel_map(points.size(), [&](size_t i) {
-    if (!is_finite(points[i])) return kZUp;
-    return blend_normals(points[i], normals[nearest_in_grid(wide, points[i]).value_or(0)], search, normals);
+  std::vector<Vec3> point_normals(points.size(), kZUp);
+  parallel_chunks(points.size(), kDefaultChunkSize, [&](Chunk chunk) {
+    NormalBlender blender(search, normals);
+    for (size_t i = chunk.begin; i < chunk.end; ++i) {
+      if (!is_finite(points[i])) continue;
+      point_normals[i] = blender.blend(points[i], normals[nearest_in_grid(wide, points[i]).value_or(0)]);
+    }
   });
+  return point_normals;
 }
 
 }  // namespace qeb

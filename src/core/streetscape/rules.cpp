@@ -45,7 +45,8 @@ bool is_wall(const StreetRepFeatures& f) {
   if (f.column_high < kHeadHeight) return false;
   const bool line_in_plan = f.extent_major > 1 && f.extent_minor < 0.2f * f.extent_major && f.column_span > 1;
   const bool upright_sheet = f.verticality > 0.65f && f.sphericity < 0.18f && f.planarity > f.sphericity;
-  return line_in_plan || (upright_sheet && f.column_span > kHeadHeight);
+  const bool broad_and_smooth = f.sphericity < kFoliageSphericity && f.extent_major > 1;
+  return line_in_plan || (upright_sheet && (f.column_span > kHeadHeight || broad_and_smooth));
 }
 
 bool is_roof(const StreetRepFeatures& f) {
@@ -80,12 +81,16 @@ Vec2 footprint(std::span<const uint32_t> members, const StreetModel& model) {
 uint8_t class_of_low_object(std::span<const uint32_t> members, const StreetModel& model) {
   Interval heights;
   double sphericity = 0;
+  double verticality = 0;
   for (const uint32_t rep : members) {
     heights.add(model.features[rep].height_above_ground);
     sphericity += model.features[rep].sphericity;
+    verticality += model.features[rep].verticality;
   }
   const Vec2 size = footprint(members, model);
   if (kCarLengths.contains(size.x) && kCarWidths.contains(size.y) && kCarHeights.contains(heights.max)) return Cars;
+  const bool is_barrier = verticality / members.size() > 0.6 && size.x > kCarLengths.min;
+  if (is_barrier) return heights.max > kCarHeights.max ? Buildings : Others;
   if (sphericity / members.size() < kFoliageSphericity) return Others;
   return heights.max > kCarHeights.max ? Trees : Bushes;
 }

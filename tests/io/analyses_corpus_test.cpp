@@ -1,0 +1,48 @@
+// The analyses on real scans. They stand here because they need the readers.
+
+#include "core/labelled_cloud.h"
+#include "core/primitives/decompose.h"
+#include "core/segment/up_frame.h"
+#include "io/load.h"
+#include "support/support.h"
+
+namespace qeb {
+namespace {
+
+struct RealScans : testing::Test {
+  void SetUp() override {
+    if (!test::corpus_directory()) GTEST_SKIP() << "no corpus";
+  }
+
+  Progress progress;
+
+  PointCloud load(const char* name) {
+    return std::get<PointCloud>(test::must(load_file(*test::corpus_directory() / "scenes" / name, progress)));
+  }
+};
+
+TEST_F(RealScans, corpus_town_is_classified_like_its_survey) {
+  using namespace outdoor_class;
+  const test::LabelledCloud town(load("aerial-town.laz"));
+  const Classes classes = town.classify(ClassModel::OutdoorLidar);
+  EXPECT_GE(town.found(classes, {2}, {Ground}), 0.9);
+  EXPECT_GE(town.found(classes, {3, 4, 5}, {LowVeg, MediumVeg, HighVeg}), 0.75);
+  EXPECT_GE(town.found(classes, {6}, {Building}), 0.75);
+}
+
+TEST_F(RealScans, corpus_room_has_floor_ceiling_and_walls) {
+  const PrimDecomposition room =
+      decompose_primitives(positions_of(load("room_scan1.pcd").points), kZUp, {}, progress).value();
+  std::vector<float> levels;
+  size_t walls = 0;
+  for (const PrimSuper& super : room.supers) {
+    if (super.kind == PrimKind::HPlane && super.area > 20) levels.push_back(super.centroid.z);
+    walls += super.kind == PrimKind::VPlane && super.area > 5;
+  }
+  ASSERT_EQ(levels.size(), 2u);
+  EXPECT_NEAR(std::abs(levels[0] - levels[1]), 2.7, 0.3);
+  EXPECT_GE(walls, 3u);
+}
+
+}  // namespace
+}  // namespace qeb
