@@ -21,7 +21,10 @@ std::string_view without_byte_order_mark(std::string_view text) {
 }
 
 Status require_cloud_memory(uint64_t count, uint64_t column_count) {
-  return require_memory("this point cloud", count, sizeof(PackedPoint) + column_count * sizeof(float));
+  // A file may have far more columns than points.
+  const uint64_t column_bytes = saturating_add(saturating_mul(count, sizeof(float)), 2 * sizeof(AttributeColumn));
+  const uint64_t point_bytes = saturating_mul(count, sizeof(PackedPoint));
+  return require_memory("this point cloud", saturating_add(point_bytes, saturating_mul(column_count, column_bytes)), 1);
 }
 
 void keep_finite_points(PointCloud& cloud) {

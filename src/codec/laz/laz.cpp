@@ -81,7 +81,7 @@ Result<Bytes> Decompressor::find_chunk_table() const {
 }
 
 Result<std::vector<LazChunk>> Decompressor::chunks(uint64_t point_count) const {
-  if (vlr_.compressor < Compressor::PointWiseChunked) {
+  if (!is_chunked()) {
     return std::vector<LazChunk>{{0, point_count, file_.subspan(point_data_offset_), false}};
   }
   const Bytes table = QEB_TRY(find_chunk_table());

@@ -29,6 +29,9 @@ class Decompressor {
   // Fails if the items do not fit the record length or the offset lies outside the file.
   static Result<Decompressor> create(Bytes file, uint64_t point_data_offset, uint64_t record_length, LaszipVlrInfo vlr);
 
+  // The oldest files are one long chunk.
+  bool is_chunked() const { return vlr_.compressor >= Compressor::PointWiseChunked; }
+
   // The chunks that hold the first `point_count` points, from the chunk table; fewer if it ends before.
   Result<std::vector<LazChunk>> chunks(uint64_t point_count) const;
 

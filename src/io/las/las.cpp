@@ -3,6 +3,7 @@
 #include "core/store/memory_guard.h"
 #include "io/las/records.h"
 #include "io/reader.h"
+#include "os/file.h"
 
 namespace qeb {
 namespace {
@@ -21,6 +22,32 @@ Result<Bytes> las_record_bytes(Bytes file, const LasHeaderInfo& header, std::str
 Result<PointCloud> decode_as_first_pass(Bytes records, const LasHeaderInfo& header, Progress& progress) {
   progress.total = kPassesPerLoad * (records.size() / header.record_length);
   return decode_las_records(records, header, progress);
+}
+
+// Read, not mapped: mapping every page of a huge file for the sake of a few bytes of each costs more than a copy.
+Result<LargeVector<uint8_t>> gather_records(const os::File& file, const LasHeaderInfo& header, uint64_t count,
+                                            uint64_t stride, const Progress& progress) {
+  constexpr uint64_t kBytesPerRead = 256 << 10;
+  constexpr uint64_t kWidestGapRead = 16 << 10;
+  const uint64_t length = header.record_length, step = stride * length;
+  const uint64_t records_per_read = step > kWidestGapRead ? 1 : kBytesPerRead / step;
+  QEB_TRY(require_memory("this preview", count, length));
+
+  LargeVector<uint8_t> chosen(count * length);
+  QEB_TRY(run_tasks(div_ceil(count, kDefaultChunkSize), progress, [&](size_t task) -> Status {
+    const uint64_t end = std::min(count, (task + 1) * kDefaultChunkSize);
+    LargeVector<uint8_t> block;
+    for (uint64_t first = task * kDefaultChunkSize; first < end; first += records_per_read) {
+      const uint64_t taken = std::min(records_per_read, end - first);
+      block.resize((taken - 1) * step + length);
+      if (QEB_TRY(file.read_at(header.point_data_offset + first * step, block)) < block.size()) {
+        return fail("the file has shrunk");
+      }
+      for (uint64_t i = 0; i < taken; ++i) std::memcpy(&chosen[(first + i) * length], &block[i * step], length);
+    }
+    return {};
+  }));
+  return chosen;
 }
 
 }  // namespace
@@ -46,20 +73,12 @@ Result<PointCloud> read_las_strided(const fs::path& path, uint64_t max_points, P
   const auto file = QEB_TRY(map_source(path, path.native()));
   const auto header = QEB_TRY(parse_las_header(file.bytes()));
   const Bytes records = QEB_TRY(las_record_bytes(file.bytes(), header, "on LAS strided path"));
-  const size_t length = header.record_length;
-  const uint64_t stride = records.size() / length / std::max<uint64_t>(max_points, 1);
+  const uint64_t count = records.size() / header.record_length;
+  const uint64_t stride = count / std::max<uint64_t>(max_points, 1);
   if (stride <= 1) return decode_as_first_pass(records, header, progress);
 
-  const uint64_t count = div_ceil(records.size() / length, stride);
-  QEB_TRY(require_memory("this preview", count, length));
-  LargeVector<uint8_t> chosen(count * length);
-  parallel_chunks(count, kDefaultChunkSize, [&](Chunk chunk) {
-    if (progress.cancelled()) return;
-    for (size_t i = chunk.begin; i < chunk.end; ++i) {
-      std::memcpy(&chosen[i * length], &records[i * stride * length], length);
-    }
-  });
-  QEB_TRY(progress.check_cancelled());
+  const auto opened = QEB_TRY(context(os::File::open(path), "opening {}", path));
+  const auto chosen = QEB_TRY(gather_records(opened, header, div_ceil(count, stride), stride, progress));
   return decode_as_first_pass(chosen, header, progress);
 }
 

@@ -86,7 +86,7 @@ Result<PointCloud> read_laz_strided(const fs::path& path, uint64_t max_points, P
   const auto source = QEB_TRY(open_laz(path, progress));
   const uint64_t count = source.header.point_count;
   const auto chunks = source.decompressor.chunks(count);
-  if (!chunks || chunks->empty())
+  if (!source.decompressor.is_chunked() || !chunks || chunks->empty())
     return read_first_points(source, std::clamp<uint64_t>(max_points, 1, count), progress);
   return context(decompress_laz_chunks(source, spread_chunks(*chunks, count, max_points), progress),
                  "decompressing LAZ chunk");
