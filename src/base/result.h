@@ -62,7 +62,8 @@ T take_value(Result<T>&& result) {
 
 }  // namespace qeb
 
-// Yields the value of a Result, or returns its error from the enclosing function.
+// Yields the value of a Result, or returns its error from the enclosing function. Keep it out of braced
+// initialisers: when it returns from inside one, GCC 12 does not destroy the members made so far.
 #define QEB_TRY(...)                                        \
   ({                                                        \
     auto qeb_tried = (__VA_ARGS__);                         \

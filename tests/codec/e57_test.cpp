@@ -10,7 +10,8 @@ using fixtures::E57Writer;
 using test::error_of;
 using test::must;
 
-Result<std::vector<double>> read_field(Bytes file, size_t field, uint64_t first, size_t count, Checksums checksums = Checksums::Verify) {
+Result<std::vector<double>> read_field(Bytes file, size_t field, uint64_t first, size_t count,
+                                       Checksums checksums = Checksums::Verify) {
   const auto document = QEB_TRY(read_document(file));
   const auto reader = QEB_TRY(RecordReader::open({file, checksums}, document.scans.at(0)));
   std::vector<double> values(count);
@@ -38,7 +39,8 @@ TEST(E57, ValuesOfEveryWidthAreReadAcrossPacketsAndPages) {
 
 TEST(E57, DamagedSectionsAreErrors) {
   constexpr size_t kPacket = E57Writer::kFirstPacketAt;
-  const auto sound = E57Writer().add_scan({E57Column::doubles("a", std::vector<double>(1000, 1.5))}, "", 800).logical_stream();
+  const auto sound =
+      E57Writer().add_scan({E57Column::doubles("a", std::vector<double>(1000, 1.5))}, "", 800).logical_stream();
   const struct {
     size_t at;
     uint8_t value;

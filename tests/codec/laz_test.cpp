@@ -69,7 +69,8 @@ TEST(Laz, PointWiseChunksMatchTheReferenceCodec) {
   const auto file = compress(records, {});
   const Bytes data = Bytes(file).subspan(load_le<uint32_t>(&file[kLasDataOffsetAt]) + 8);
   EXPECT_EQ(crc_of(data.first(527'644)), 0x9F1AB32D);
-  EXPECT_TRUE(std::ranges::equal(data.subspan(527'644), from_hex("00 00 00 00 02 00 00 00 99 D4 EC D5 7C E7 F8 00 00 00")));
+  EXPECT_TRUE(
+      std::ranges::equal(data.subspan(527'644), from_hex("00 00 00 00 02 00 00 00 99 D4 EC D5 7C E7 F8 00 00 00")));
   EXPECT_TRUE(must(decompress(file, 60'000)) == records);
 }
 
@@ -87,7 +88,8 @@ const ByteVector kLayeredChunk = from_hex(R"(
 using Rows = std::vector<std::array<int, 7>>;
 
 Result<Rows> decode_layered(Bytes chunk, uint16_t version, Fields fields) {
-  const LaszipVlrInfo vlr{Compressor::LayeredChunked, 0, 7, {{ItemType::Point14, 30, version}, {ItemType::Rgb14, 6, version}}};
+  const LaszipVlrInfo vlr{
+      Compressor::LayeredChunked, 0, 7, {{ItemType::Point14, 30, version}, {ItemType::Rgb14, 6, version}}};
   Rows rows;
   QEB_TRY(must(Decompressor::create(chunk, 0, 36, vlr)).decode({0, 7, chunk, true}, fields, [&](uint64_t, Bytes batch) {
     for (const uint8_t* record = batch.data(); record < batch.data() + batch.size(); record += 36) {
@@ -160,7 +162,9 @@ TEST(Laz, ADamagedTableNeverGivesOtherRecords) {
 
 TEST(Laz, ItemsMustFitTheRecordAndTheCompressor) {
   const LaszipItem point{ItemType::Point10, 20, 2}, most_bytes{ItemType::Bytes, 0x8000, 2};
-  const auto check = [](std::vector<LaszipItem> items) { return error_of(check_items({Compressor::PointWiseChunked, 0, 1, items}, 20)); };
+  const auto check = [](std::vector<LaszipItem> items) {
+    return error_of(check_items({Compressor::PointWiseChunked, 0, 1, items}, 20));
+  };
   EXPECT_EQ(check({point}), "(succeeded)");
   EXPECT_EQ(check({point, most_bytes, most_bytes}), "the LASzip items take 65556 bytes, but a record has 20");
   EXPECT_EQ(check({{ItemType::Point10, 20, 3}}), "unsupported LASzip item (type 6, 20 bytes, version 3)");

@@ -31,8 +31,10 @@ std::vector<Encoding> encodings_of(std::span<const LasPoint> points, uint64_t co
     table += with_bytes("", p, DVec3(rgb));
   }
   const auto ply = [&](std::string_view format) {
-    return fmt::format("ply\nformat {} 1.0\nelement vertex {}\nproperty double x\nproperty double y\nproperty double z\n"
-                       "property uchar red\nproperty uchar green\nproperty uchar blue\nend_header\n", format, count);
+    return fmt::format(
+        "ply\nformat {} 1.0\nelement vertex {}\nproperty double x\nproperty double y\nproperty double z\n"
+        "property uchar red\nproperty uchar green\nproperty uchar blue\nend_header\n",
+        format, count);
   };
   const std::string pcd = fmt::format("FIELDS x y z rgb\nSIZE 8 8 8 4\nTYPE F F F U\nPOINTS {}\nDATA ", count);
   const std::string npy = fmt::format("{{'descr': '<f8', 'fortran_order': False, 'shape': ({}, 6), }}\n", count);
@@ -75,9 +77,10 @@ TEST_F(EveryFormat, SurvivesACutOrADamagedByteAnywhere) {
   const std::string triangle = with_bytes("", Vec3(0), Vec3(1, 0, 0), Vec3(0, 1, 0));
   files.push_back({"obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 -2//-1 3\n"});
   files.push_back({"stl", with_bytes(std::string(80, ' '), 1, Vec3(0)) + triangle + "  "});
-  files.push_back({"ply", "ply\nformat binary_little_endian\nelement vertex 3\nproperty float x\nproperty float y\n"
-                          "property float z\nelement face 1\nproperty list uchar int i\nend_header\n" +
-                              with_bytes(triangle, '\3', IVec3(0, 1, 2))});
+  files.push_back({"ply",
+                   "ply\nformat binary_little_endian\nelement vertex 3\nproperty float x\nproperty float y\n"
+                   "property float z\nelement face 1\nproperty list uchar int i\nend_header\n" +
+                       with_bytes(triangle, '\3', IVec3(0, 1, 2))});
   const auto load_soundly = [&](std::string_view extension, std::string_view contents) {
     const auto data = load(extension, contents);
     if (const auto* loaded = data ? std::get_if<PointCloud>(&*data) : nullptr) {

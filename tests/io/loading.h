@@ -26,8 +26,12 @@ class Loading : public testing::Test {
     return folder_.write(name, contents);
   }
 
-  PointCloud cloud(std::string_view extension, const auto& contents) { return std::get<PointCloud>(must(load(extension, contents))); }
-  MeshData mesh(std::string_view extension, const auto& contents) { return std::get<MeshData>(must(load(extension, contents))); }
+  PointCloud cloud(std::string_view extension, const auto& contents) {
+    return std::get<PointCloud>(must(load(extension, contents)));
+  }
+  MeshData mesh(std::string_view extension, const auto& contents) {
+    return std::get<MeshData>(must(load(extension, contents)));
+  }
   std::string error(std::string_view extension, const auto& contents) { return error_of(load(extension, contents)); }
 
   TempDir folder_;
@@ -64,7 +68,8 @@ inline std::vector<fixtures::LasPoint> survey(size_t count) {
   Random random;
   std::vector<fixtures::LasPoint> points(count);
   for (auto& point : points) {
-    point.position = DVec3(500'000, 4'000'000, 100) + DVec3{random.uniform(0, 80), random.uniform(0, 50), random.uniform(0, 3)};
+    point.position =
+        DVec3(500'000, 4'000'000, 100) + DVec3{random.uniform(0, 80), random.uniform(0, 50), random.uniform(0, 3)};
     point.intensity = random.below(65536);
     point.class_byte = random.below(20);
     point.rgb = {257 * random.below(256), 257 * random.below(256), 257 * random.below(256)};
@@ -91,9 +96,12 @@ inline fixtures::E57Writer survey_e57(std::span<const fixtures::LasPoint> points
   std::vector<int64_t> intensities;
   for (const auto& point : points) intensities.push_back(point.intensity);
   columns.push_back(E57Column::integers("intensity", 0, 65535, intensities));
-  const std::string bounds = fixtures::e57_numbers(
-      "cartesianBounds", {{"xMinimum", box.min.x - 1}, {"xMaximum", box.max.x}, {"yMinimum", box.min.y},
-                          {"yMaximum", box.max.y}, {"zMinimum", box.min.z}, {"zMaximum", box.max.z}});
+  const std::string bounds = fixtures::e57_numbers("cartesianBounds", {{"xMinimum", box.min.x - 1},
+                                                                       {"xMaximum", box.max.x},
+                                                                       {"yMinimum", box.min.y},
+                                                                       {"yMaximum", box.max.y},
+                                                                       {"zMinimum", box.min.z},
+                                                                       {"zMaximum", box.max.z}});
   return fixtures::E57Writer().add_scan(columns, declare_bounds ? bounds : "");
 }
 

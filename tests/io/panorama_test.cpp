@@ -11,10 +11,13 @@ TEST(PanoramaSet, IsFoundOneLevelDownAndPrefersRegisteredPoses) {
   const TempDir folder;
   for (const char* name : {"a/deep", "b", "c"}) must(os::create_directories(folder / name));
   folder.write("a/deep/pano-poses.csv", "");
-  EXPECT_EQ(error_of(read_pano_set(folder.path())), fmt::format("no pano-poses*.csv in {} or just inside it", folder.path()));
+  EXPECT_EQ(error_of(read_pano_set(folder.path())),
+            fmt::format("no pano-poses*.csv in {} or just inside it", folder.path()));
 
-  for (const char* name : {"c/pano-poses.csv", "b/pano-poses-2.csv", "b/PANO-POSES-1.CSV"}) folder.write(name, "# none\n");
-  EXPECT_EQ(error_of(read_pano_set(folder.path())), fmt::format("{} contained no usable pose rows", folder / "b/PANO-POSES-1.CSV"));
+  for (const char* name : {"c/pano-poses.csv", "b/pano-poses-2.csv", "b/PANO-POSES-1.CSV"})
+    folder.write(name, "# none\n");
+  EXPECT_EQ(error_of(read_pano_set(folder.path())),
+            fmt::format("{} contained no usable pose rows", folder / "b/PANO-POSES-1.CSV"));
   const fs::path registered = folder.write("b/pano-poses-registered.csv", "");
   EXPECT_EQ(find_pano_poses_csv(folder / "b"), registered);
 }
@@ -22,8 +25,10 @@ TEST(PanoramaSet, IsFoundOneLevelDownAndPrefersRegisteredPoses) {
 TEST(PanoramaSet, TellsTheOrderOfTheQuaternionFromAllRows) {
   const TempDir folder;
   for (const char* quaternion : {"1.2;0;0;1.6", "0;0;1.6;1.2"}) {
-    folder.write("pano-poses.csv", fmt::format("id;file;t;x;y;z;a;b;c;d\r\n0; img/P001.JPG ;t;4000000.125;2;3;{};more\r\n"
-                                               "1;short;t;1;2;3;1;0;0\n2;zero;t;1;2;3;0;0;0;0\n", quaternion));
+    folder.write("pano-poses.csv",
+                 fmt::format("id;file;t;x;y;z;a;b;c;d\r\n0; img/P001.JPG ;t;4000000.125;2;3;{};more\r\n"
+                             "1;short;t;1;2;3;1;0;0\n2;zero;t;1;2;3;0;0;0;0\n",
+                             quaternion));
     const PanoSet poses = must(read_pano_set(folder.path()));
     ASSERT_EQ(poses.size(), 1);
     EXPECT_EQ(poses[0].image_path, folder / "img/P001.JPG");

@@ -12,7 +12,9 @@ using testing::EndsWith;
 
 class Splats : public Loading {
  protected:
-  SplatSet splats(std::string_view extension, const std::string& contents) { return std::get<SplatSet>(must(load(extension, contents))); }
+  SplatSet splats(std::string_view extension, const std::string& contents) {
+    return std::get<SplatSet>(must(load(extension, contents)));
+  }
 
   std::string gzip(std::string_view contents) {
     const fs::path path = folder_ / "packed";
@@ -28,16 +30,19 @@ std::string ply_header(std::string_view format, uint64_t count, std::string_view
   for (const auto name : split_whitespace(names)) header += fmt::format("property float {}\n", name);
   return header + "end_header\n";
 }
-constexpr std::string_view kShuffledNames = "rot_0 rot_1 rot_2 rot_3 opacity x y z scale_0 scale_1 scale_2 f_dc_0 f_dc_1 f_dc_2";
+constexpr std::string_view kShuffledNames =
+    "rot_0 rot_1 rot_2 rot_3 opacity x y z scale_0 scale_1 scale_2 f_dc_0 f_dc_1 f_dc_2";
 
 std::string spz_header(uint32_t version, uint32_t count, uint8_t degree = 0) {
   return with_bytes("NGSP", version, count, degree, uint8_t{12}, uint16_t{0});
 }
 
 TEST_F(Splats, PlyPropertiesAreFoundByNameAndTurnedToZUp) {
-  const std::string binary = with_bytes(ply_header("binary_little_endian", 2, kShuffledNames), Vec4(0), 0.0f, Vec3(0), Vec3(0), Vec3(0),
-                                        Vec4(0, 0, 0, 3), kInfinity, Vec3(2, 4, 6), Vec3(0, 1, -1), Vec3(9, -9, 0));
-  const std::string text = ply_header("ascii", 2, kShuffledNames) + "0 0 0 0 0 0 0 0 0 0 0 0 0 0\n0 0 0 3 inf 2 4 6 0 1 -1 9 -9 0\n";
+  const std::string binary =
+      with_bytes(ply_header("binary_little_endian", 2, kShuffledNames), Vec4(0), 0.0f, Vec3(0), Vec3(0), Vec3(0),
+                 Vec4(0, 0, 0, 3), kInfinity, Vec3(2, 4, 6), Vec3(0, 1, -1), Vec3(9, -9, 0));
+  const std::string text =
+      ply_header("ascii", 2, kShuffledNames) + "0 0 0 0 0 0 0 0 0 0 0 0 0 0\n0 0 0 3 inf 2 4 6 0 1 -1 9 -9 0\n";
   for (const std::string& file : {binary, text}) {
     const SplatSet set = splats("ply", file);
     ASSERT_EQ(set.count, 2);
@@ -68,7 +73,8 @@ TEST_F(Splats, SpzVersionsDecodeAlike) {
     EXPECT_EQ(set.opacities.at(0), 128 / 255.0f);
     EXPECT_EQ(set.colors[0], Vec3(0, 128, 248) / 255.0f);
     EXPECT_FLOAT_EQ(set.scales[0].z, std::exp(-3.0f));
-    EXPECT_LT(glm::distance(set.rotations[0] * std::sqrt(2.0f), Vec4(q.x + q.w, q.y - q.z, q.y + q.z, q.w - q.x)), 1e-5);
+    EXPECT_LT(glm::distance(set.rotations[0] * std::sqrt(2.0f), Vec4(q.x + q.w, q.y - q.z, q.y + q.z, q.w - q.x)),
+              1e-5);
     for (size_t length = 0; length < file.size(); ++length) EXPECT_FALSE(load("spz", file.substr(0, length))) << length;
     EXPECT_THAT(error("spz", gzip(contents.substr(0, contents.size() - 1))), EndsWith("the SPZ data is cut short"));
   }
@@ -76,11 +82,14 @@ TEST_F(Splats, SpzVersionsDecodeAlike) {
 
 TEST_F(Splats, RefusalsNameTheirReason) {
   EXPECT_EQ(error("spz", gzip("ABCD567890123456")),
-            fmt::format("reading splats from {}: Invalid SPZ magic number: 44434241, expected 5053474E", folder_ / "scan.spz"));
+            fmt::format("reading splats from {}: Invalid SPZ magic number: 44434241, expected 5053474E",
+                        folder_ / "scan.spz"));
   EXPECT_THAT(error("spz", spz_header(4, 1)), EndsWith("Unsupported SPZ version: 4, expected one of 1..=3"));
   EXPECT_THAT(error("spz", gzip(spz_header(2, kMaxU32))), EndsWith("the SPZ data is cut short"));
-  EXPECT_THAT(error("ply", ply_header("ascii", 1, "x y z scale_0")), EndsWith("Gaussian element property invalid or missing in PLY"));
-  EXPECT_THAT(error("ply", ply_header("binary_little_endian", UINT64_MAX, kShuffledNames)), EndsWith("PLY data truncated"));
+  EXPECT_THAT(error("ply", ply_header("ascii", 1, "x y z scale_0")),
+              EndsWith("Gaussian element property invalid or missing in PLY"));
+  EXPECT_THAT(error("ply", ply_header("binary_little_endian", UINT64_MAX, kShuffledNames)),
+              EndsWith("PLY data truncated"));
   Progress progress;
   EXPECT_EQ(error_of(read_splats("a.las", FileKind::Las, progress)), "not a gaussian-splat file: Las");
 }

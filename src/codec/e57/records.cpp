@@ -34,7 +34,10 @@ Result<uint64_t> find_first_packet(const Pages& pages, const Scan& scan) {
 
 Result<RecordReader> RecordReader::open(const Pages& pages, const Scan& scan) {
   RecordReader reader(pages);
-  for (const Field& field : scan.fields) reader.streams_.push_back({field, QEB_TRY(field.bit_width())});
+  for (const Field& field : scan.fields) {
+    const uint32_t bit_width = QEB_TRY(field.bit_width());
+    reader.streams_.push_back({field, bit_width});
+  }
   if (scan.record_count == 0) return reader;  // Writers leave anything in the section of an empty scan.
 
   QEB_TRY(reader.walk_packets(QEB_TRY(find_first_packet(pages, scan)), scan.record_count));

@@ -11,7 +11,8 @@ namespace {
 
 Result<E57File> map_and_parse(const fs::path& path) {
   const auto map = QEB_TRY(os::MappedFile::open(path));
-  return E57File{map, QEB_TRY(e57::read_document(map.bytes()))};
+  auto document = QEB_TRY(e57::read_document(map.bytes()));
+  return E57File{map, std::move(document)};
 }
 
 glm::dmat3 rotation_matrix(const e57::Pose& pose) {
@@ -74,7 +75,8 @@ Result<E57ScanDecoder> E57ScanDecoder::open(const E57File& file, size_t scan_ind
     return declared ? declared : scan.fields[field].limits;
   };
 
-  E57ScanDecoder decoder(file.map, QEB_TRY(e57::RecordReader::open(pages, scan)));
+  auto records = QEB_TRY(e57::RecordReader::open(pages, scan));
+  E57ScanDecoder decoder(file.map, std::move(records));
   decoder.decoding_ = decoding;
   decoder.rotation_ = rotation_matrix(scan.pose);
   decoder.translation_ = scan.pose.translation;

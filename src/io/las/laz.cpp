@@ -23,8 +23,9 @@ Result<LazSource> open_laz(const fs::path& path, const Progress& progress) {
   const auto header = QEB_TRY(parse_las_header(file.bytes()));
   const auto vlr = QEB_TRY(read_laszip_info(file.bytes()));
   if (header.point_count == 0) return fail("LAZ header reports 0 points");
-  return LazSource{file, header,
-                   QEB_TRY(open_decompressor(file.bytes(), header, vlr, "initialising parallel LAZ decompressor"))};
+  const auto decompressor =
+      QEB_TRY(open_decompressor(file.bytes(), header, vlr, "initialising parallel LAZ decompressor"));
+  return LazSource{file, header, decompressor};
 }
 
 // The points of `chunks`, one after another. Records are decoded while they are still in the processor's cache.

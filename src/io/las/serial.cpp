@@ -26,9 +26,9 @@ Result<std::optional<SerialSource>> open_source(const fs::path& path) {
   if (header.format > kLastLasFormat) return fail("unsupported point format {}", header.format);
   if (header.point_count == 0) return std::nullopt;
   const auto vlr = header.compressed ? QEB_TRY(read_laszip_info(file.bytes())) : uncompressed(header);
-  return SerialSource{
-      file, header,
-      QEB_TRY(laz::Decompressor::create(file.bytes(), header.point_data_offset, header.record_length, vlr))};
+  const auto records =
+      QEB_TRY(laz::Decompressor::create(file.bytes(), header.point_data_offset, header.record_length, vlr));
+  return SerialSource{file, header, records};
 }
 
 // The header's count is only a claim, so the cloud grows as the records arrive.

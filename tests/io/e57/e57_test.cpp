@@ -22,7 +22,8 @@ std::vector<E57Column> along_x(const std::vector<double>& x, std::vector<E57Colu
 }
 
 std::string pose(double w, double z, double east) {
-  return "<pose>" + e57_numbers("rotation", {{"w", w}, {"z", z}}) + e57_numbers("translation", {{"x", east}}) + "</pose>";
+  return "<pose>" + e57_numbers("rotation", {{"w", w}, {"z", z}}) + e57_numbers("translation", {{"x", east}}) +
+         "</pose>";
 }
 
 TEST_F(E57, ScansAreMergedByTheirPosesAroundTheFirstKeptPoint) {
@@ -61,11 +62,13 @@ TEST_F(E57, BothPathsTakeColoursByTheLimitsAndOnlyBulkKeepsRawIntensities) {
   for (const auto& [columns, xml, bulk_intensities] : kCases) {
     const fs::path path = write("e57", E57Writer().add_scan(along_x({1, 2, 3}, columns), xml + pose(1, 1, 10)).file());
     Progress progress;
-    const PointCloud bulk = must(read_e57_fast(path, progress)).value(), general = must(read_e57_general(path, progress));
+    const PointCloud bulk = must(read_e57_fast(path, progress)).value(),
+                     general = must(read_e57_general(path, progress));
     EXPECT_THAT(colors_of(bulk), ElementsAre(grey(0), grey(128), grey(255)));
     EXPECT_TRUE(bulk.points == general.points && bulk.origin == general.origin);
     EXPECT_EQ(column_of(bulk, "intensity"), bulk_intensities);
-    EXPECT_EQ(column_of(general, "intensity"), (bulk_intensities.empty() ? bulk_intensities : std::vector<float>{0, 0.5, 1}));
+    EXPECT_EQ(column_of(general, "intensity"),
+              (bulk_intensities.empty() ? bulk_intensities : std::vector<float>{0, 0.5, 1}));
   }
 }
 
@@ -74,7 +77,9 @@ TEST_F(E57, TheBulkPathTakesOnlyOneScanOfWholeBytes) {
     Progress progress;
     return must(read_e57_fast(write("e57", writer.file()), progress)).has_value();
   };
-  const auto with_range = [](int64_t low, int64_t high) { return E57Writer().add_scan(along_x({1}, {E57Column::integers("a", low, high, {low})})); };
+  const auto with_range = [](int64_t low, int64_t high) {
+    return E57Writer().add_scan(along_x({1}, {E57Column::integers("a", low, high, {low})}));
+  };
   EXPECT_TRUE(is_taken(with_range(0, 16'777'215)));
   EXPECT_FALSE(is_taken(with_range(0, 256)));
   EXPECT_FALSE(is_taken(with_range(5, 5)));
@@ -86,7 +91,8 @@ TEST_F(E57, RefusalsNameTheirReason) {
   const fs::path path = folder_ / "scan.e57";
   EXPECT_EQ(error("e57", "text"), fmt::format("opening E57 file {}: not an E57 file", path));
   EXPECT_EQ(error("e57", E57Writer().file()), fmt::format("E57 file {} contains no point clouds", path));
-  EXPECT_EQ(error("e57", E57Writer().add_scan(along_x({kNan})).file()), fmt::format("E57 file {} produced no valid points", path));
+  EXPECT_EQ(error("e57", E57Writer().add_scan(along_x({kNan})).file()),
+            fmt::format("E57 file {} produced no valid points", path));
 }
 
 TEST_F(E57, SurvivesADamagedByteUnderASoundChecksum) {
@@ -119,19 +125,21 @@ TEST_F(E57, APreviewTakesSpreadBlocksAndAlwaysHasBounds) {
 
 TEST_F(E57, ImagesAreListedByKindAndABrokenOneIsLeftOut) {
   const auto png = [](uint32_t width) { return must(encode_png(std::vector<uint8_t>(width * 4), width, 1)); };
-  const fs::path path = write("e57", E57Writer()
-                                         .add_image("pinhole", png(1))
-                                         .add_image("spherical", png(2), pose(2, 3, 4))
-                                         .add_image("cylindrical", Bytes(png(3)).first(40))
-                                         .add_image("visualReference", png(400), "<name><![CDATA[pu]]><![CDATA[mp]]></name>")
-                                         .file());
+  const fs::path path =
+      write("e57", E57Writer()
+                       .add_image("pinhole", png(1))
+                       .add_image("spherical", png(2), pose(2, 3, 4))
+                       .add_image("cylindrical", Bytes(png(3)).first(40))
+                       .add_image("visualReference", png(400), "<name><![CDATA[pu]]><![CDATA[mp]]></name>")
+                       .file());
   const auto labels = [&] {
     std::vector<std::string> found;
     for (const E57ImageEntry& entry : must(list_e57_images(path))) found.push_back(entry.label);
     return found;
   };
   EXPECT_THAT(labels(), ElementsAre("image_0 (pinhole)", "pump (preview)"));
-  EXPECT_THAT(must(list_e57_panoramas(path)), ElementsAre(testing::FieldsAre("pano_1 (360)", DVec3(4, 0, 0), Vec4(0, 0, 3, 2))));
+  EXPECT_THAT(must(list_e57_panoramas(path)),
+              ElementsAre(testing::FieldsAre("pano_1 (360)", DVec3(4, 0, 0), Vec4(0, 0, 3, 2))));
   EXPECT_EQ(must(extract_e57_image(path, 0)).width, 2);
   EXPECT_EQ(error_of(extract_e57_image(path, 1)), "no spherical pano at index 1");
   const os::ScopedAvailableMemory memory(1000);

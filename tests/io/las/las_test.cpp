@@ -55,7 +55,8 @@ TEST_F(Las, ACutFileGivesItsCompleteRecords) {
 }
 
 TEST_F(Las, TheSerialReaderTakesWhatTheFastOnesRefuse) {
-  const std::vector<LasPoint> points = {{.position = {0, 0, 0}, .intensity = 17'000}, {.position = {2, 0, 0}, .intensity = 40'000}};
+  const std::vector<LasPoint> points = {{.position = {0, 0, 0}, .intensity = 17'000},
+                                        {.position = {2, 0, 0}, .intensity = 40'000}};
   const PointCloud tiny = cloud("las", patched(write_las(points, 0, 2), kLasMaxXAt, 10.0));
   EXPECT_THAT(colors_of(tiny), ElementsAre(grey(70), grey(156)));
   EXPECT_EQ(tiny.bounds_max.x, -3);

@@ -12,7 +12,8 @@ TEST_F(MeshFile, ObjReferencesResolveWhereTheyStandAndABadOneCostsItsTriangle) {
                                "f -3//-1 -2/7/1 -1\nf 1 2 9\nf 0 abc 1 2 3 4\nvn 1 0 0\nv 12 12 12\n");
   EXPECT_THAT(loaded.indices, ElementsAre(0, 1, 2, 0, 1, 2, 0, 2, 3));
   EXPECT_THAT(loaded.normals, ElementsAre(Vec3(0, 1, 0), Vec3(0, 1, 0), Vec3(0), Vec3(0)));
-  EXPECT_THAT(loaded.colors, ElementsAre(Rgba8(255, 127, 0, 255), Rgba8(255, 128, 0, 255), Rgba8(200, 200, 200, 255), testing::_));
+  EXPECT_THAT(loaded.colors,
+              ElementsAre(Rgba8(255, 127, 0, 255), Rgba8(255, 128, 0, 255), Rgba8(200, 200, 200, 255), testing::_));
   EXPECT_EQ(loaded.origin, DVec3(11));
   EXPECT_EQ(loaded.bounds_min, Vec3(-1));
 }
@@ -20,9 +21,9 @@ TEST_F(MeshFile, ObjReferencesResolveWhereTheyStandAndABadOneCostsItsTriangle) {
 TEST_F(MeshFile, StlIsBinaryByItsLengthAndRepairsNormals) {
   const std::array<Vec3, 3> corners = {Vec3(0), Vec3(2, 0, 0), Vec3(0, 2, 0)};
   const std::string text = "vertex 0 0 0\r\n vertex 2 0 0\r\nvertex 0 2 0\r\nvertex 9 9 9\r\nendfacet\r\n";
-  for (const std::string& file :
-       {with_bytes("solid" + std::string(75, ' '), 2, Vec3(0), corners, uint16_t{0}, Vec3(0, 5, 0), corners, uint16_t{0}),
-        "solid\nfacet normal 0 0 0\n" + text + "facet normal 0 5\n" + text}) {
+  for (const std::string& file : {with_bytes("solid" + std::string(75, ' '), 2, Vec3(0), corners, uint16_t{0},
+                                             Vec3(0, 5, 0), corners, uint16_t{0}),
+                                  "solid\nfacet normal 0 0 0\n" + text + "facet normal 0 5\n" + text}) {
     const MeshData loaded = mesh("stl", file);
     EXPECT_THAT(loaded.indices, ElementsAre(0, 1, 2, 3, 4, 5));
     EXPECT_EQ(loaded.origin, DVec3(1, 1, 0));

@@ -47,7 +47,8 @@ std::vector<std::array<float, 6>> multiset_of(const PointStore& store) {
   std::vector<std::array<float, 6>> rows;
   for (const auto& [pos, color] : store.points.slice()) {
     const size_t i = rows.size();
-    rows.push_back({pos.x, pos.y, pos.z, float(with_alpha(color, 0)), value("intensity", i), value("classification", i)});
+    rows.push_back(
+        {pos.x, pos.y, pos.z, float(with_alpha(color, 0)), value("intensity", i), value("classification", i)});
   }
   std::ranges::sort(rows);
   return rows;

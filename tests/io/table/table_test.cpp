@@ -9,8 +9,8 @@ using Table = Loading;
 
 TEST_F(Table, ARowIsAllNumbersOrNothing) {
   const std::pair<std::string_view, std::vector<double>> kCases[] = {
-      {"1,2,,3", {1, 2, 3}}, {" 1;2;3 ", {1, 2, 3}}, {"1\t2 \r\r", {1, 2}}, {"1e3 -2.5 +4", {1000, -2.5, 4}},
-      {"1e999", {kInfinity}}, {"1 2 x", {}}, {"1 2x 3", {}}, {"", {}}};
+      {"1,2,,3", {1, 2, 3}},  {" 1;2;3 ", {1, 2, 3}}, {"1\t2 \r\r", {1, 2}}, {"1e3 -2.5 +4", {1000, -2.5, 4}},
+      {"1e999", {kInfinity}}, {"1 2 x", {}},          {"1 2x 3", {}},        {"", {}}};
   std::vector<double> values;
   for (const auto& [line, expected] : kCases) {
     parse_numeric_row(line, values);
@@ -44,19 +44,23 @@ TEST_F(Table, ColumnsAreGuessedFromTheFirstRows) {
 TEST_F(Table, LongFilesKeepTheirOrderAndLoseOnlyBadRows) {
   constexpr int kRows = 100'000;
   std::string text = "\xEF\xBB\xBF";
-  for (int i = 0; i < kRows; ++i) text += fmt::format("{0} 0 0 {0}\n{1}", i, i % 1000 == 0 ? "inf 0 0 -1\n# note\n" : "");
+  for (int i = 0; i < kRows; ++i)
+    text += fmt::format("{0} 0 0 {0}\n{1}", i, i % 1000 == 0 ? "inf 0 0 -1\n# note\n" : "");
   const PointCloud loaded = cloud("xyz", text);
   const auto intensities = column_of(loaded, "Intensity");
   ASSERT_EQ(intensities.size(), kRows);
   EXPECT_EQ(loaded.origin.x, (kRows - 1) / 2.0);
-  for (int i = 0; i < kRows; ++i) ASSERT_TRUE(intensities[i] == i && loaded.origin.x + loaded.points[i].pos.x == i) << i;
+  for (int i = 0; i < kRows; ++i)
+    ASSERT_TRUE(intensities[i] == i && loaded.origin.x + loaded.points[i].pos.x == i) << i;
 }
 
 TEST_F(Table, PcdFindsItsFieldsPastOthers) {
-  const std::string header = "# PCD\nfields X Y Z n rgb\nSIZE 4 2 1 4 4\nTYPE F I U F F\nCOUNT 1 1 1 3 1\nWIDTH 2\nHEIGHT 0\nDATA ";
+  const std::string header =
+      "# PCD\nfields X Y Z n rgb\nSIZE 4 2 1 4 4\nTYPE F I U F F\nCOUNT 1 1 1 3 1\nWIDTH 2\nHEIGHT 0\nDATA ";
   const float packed = std::bit_cast<float>(0x00FF8000);
-  for (const std::string& file : {with_bytes(header + "binary\n", 1.5f, int16_t{-2}, uint8_t{200}, Vec3(0), packed, 9.0f),
-                                  header + fmt::format("\n1.5 -2 200 0 0 0 {}\nnan nan nan 0 0 0 0\n", packed)}) {
+  for (const std::string& file :
+       {with_bytes(header + "binary\n", 1.5f, int16_t{-2}, uint8_t{200}, Vec3(0), packed, 9.0f),
+        header + fmt::format("\n1.5 -2 200 0 0 0 {}\nnan nan nan 0 0 0 0\n", packed)}) {
     const PointCloud loaded = cloud("pcd", file);
     EXPECT_THAT(world_positions(loaded), ElementsAre(DVec3(1.5, -2, 200)));
     EXPECT_THAT(colors_of(loaded), ElementsAre(pack_color(255, 128, 0)));
@@ -69,23 +73,28 @@ std::string npy(std::string_view descr, std::string_view shape, const auto&... v
 }
 
 TEST_F(Table, NpyHonoursOrderAndColumnRoles) {
-  const PointCloud fortran = cloud("npy", npy("<f4", "(3, 4), 'fortran_order': True", Vec3(kNan, 1, 2), Vec3(0, 3, 4), Vec3(0, 5, 6), Vec3(7, 8, 9)));
+  const PointCloud fortran = cloud("npy", npy("<f4", "(3, 4), 'fortran_order': True", Vec3(kNan, 1, 2), Vec3(0, 3, 4),
+                                              Vec3(0, 5, 6), Vec3(7, 8, 9)));
   EXPECT_THAT(world_positions(fortran), ElementsAre(DVec3(1, 3, 5), DVec3(2, 4, 6)));
   EXPECT_THAT(column_of(fortran, "field 3"), ElementsAre(8, 9));
-  EXPECT_THAT(colors_of(cloud("npy", npy("<f4", "(1, 6)", Vec3(0), Vec3(0.5, 1, 0)))), ElementsAre(pack_color(127, 255, 0)));
+  EXPECT_THAT(colors_of(cloud("npy", npy("<f4", "(1, 6)", Vec3(0), Vec3(0.5, 1, 0)))),
+              ElementsAre(pack_color(127, 255, 0)));
   EXPECT_EQ(cloud("npy", npy(">f4", "(3,)", 0x803F, 0, 0x40)).origin, DVec3(1, 0, 2));
 }
 
 TEST_F(Table, RefusalsNameTheirReason) {
   const std::tuple<std::string_view, std::string, std::string_view> kCases[] = {
       {"xyz", "", "the file is empty"},
-      {"csv", std::string(200, '\n') + "1 2 3", "no rows with three or more numbers — this does not look like an ASCII point cloud"},
+      {"csv", std::string(200, '\n') + "1 2 3",
+       "no rows with three or more numbers — this does not look like an ASCII point cloud"},
       {"xyz", "nan 0 0", "no points found"},
       {"pcd", "", "PCD has no FIELDS line"},
       {"pcd", "FIELDS x y z\n", "PCD declares no points"},
       {"pcd", "FIELDS a b\nPOINTS 1\n", R"(PCD has no x/y/z fields (found ["a", "b"]))"},
-      {"pcd", "FIELDS x y z\nPOINTS 1\n", "PCD DATA '' is not supported (ASCII and binary are; binary_compressed is not)"},
-      {"pcd", "FIELDS x y z rgb\nSIZE 4 4 4 1\nPOINTS 1\nDATA binary\n1234567890123", "PCD position or colour fields do not lie inside the record"},
+      {"pcd", "FIELDS x y z\nPOINTS 1\n",
+       "PCD DATA '' is not supported (ASCII and binary are; binary_compressed is not)"},
+      {"pcd", "FIELDS x y z rgb\nSIZE 4 4 4 1\nPOINTS 1\nDATA binary\n1234567890123",
+       "PCD position or colour fields do not lie inside the record"},
       {"pcd", "FIELDS x y z\nPOINTS 1\nDATA binary\n123", "no points found"},
       {"npy", "NUMPY 1234567", "not a NPY file"},
       {"npy", npy("<f4", "(1, 3)").substr(0, 20), "NPY header truncated"},
