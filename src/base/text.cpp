@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/bytes.h"
+
 namespace qeb {
 namespace {
 
@@ -107,7 +109,12 @@ std::string to_valid_utf8(std::string_view bytes) {
 
 bool is_valid_utf8(std::string_view bytes) {
   while (!bytes.empty()) {
-    if (!take_character(bytes)) return false;
+    // Text files are mostly ASCII, which passes eight bytes at a time.
+    if (bytes.size() >= 8 && (load_le<uint64_t>(bytes_of(bytes).data()) & 0x8080808080808080) == 0) {
+      bytes.remove_prefix(8);
+    } else if (!take_character(bytes)) {
+      return false;
+    }
   }
   return true;
 }

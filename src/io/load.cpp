@@ -2,11 +2,14 @@
 
 #include "base/log.h"
 #include "io/e57/e57.h"
+#include "io/gltf/gltf.h"
+#include "io/ifc/ifc.h"
 #include "io/las/las.h"
 #include "io/mesh/obj.h"
 #include "io/mesh/stl.h"
 #include "io/ply/ply.h"
 #include "io/splats.h"
+#include "io/step/step.h"
 #include "io/table/ascii.h"
 #include "io/table/npy.h"
 #include "io/table/pcd.h"
@@ -47,8 +50,12 @@ Result<LoadedData> load_file(const fs::path& path, Progress& progress) {
     case FileKind::Stl: return read_stl(path, progress);
     case FileKind::Pcd: return read_pcd(path, progress);
     case FileKind::AsciiCloud: return read_ascii_cloud(path, progress);
-    default: return fail("unsupported file type");
+    case FileKind::Gltf: return load_gltf(path);
+    case FileKind::Ifc: return load_ifc(path, progress);
+    case FileKind::Step: return load_step(path, progress);
+    case FileKind::Unknown: break;
   }
+  return fail("unsupported file type");
 }
 
 }  // namespace qeb

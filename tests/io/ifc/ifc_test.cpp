@@ -1,0 +1,146 @@
+#include "io/ifc/ifc.h"
+
+#include <gmock/gmock.h>
+
+#include <map>
+
+#include "base/text.h"
+#include "io/ifc/attributes.h"
+#include "io/ifc/polygon.h"
+#include "support/meshes.h"
+#include "support/support.h"
+
+namespace qeb {
+namespace {
+
+using testing::HasSubstr;
+
+std::string exchange_file(std::string_view instances) {
+  return fmt::format("\nISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n{}\nENDSEC;\nEND-ISO-10303-21;\n", instances);
+}
+
+Result<MeshData> load(std::string_view text) {
+  const test::TempDir folder;
+  Progress progress;
+  return load_ifc(folder.write("model.ifc", text), progress);
+}
+
+// In millimetres, on a site at x = EAST whose storey lies 1 m up and is turned a quarter turn.
+constexpr std::string_view kBuilding = R"(
+#1=IFCSIUNIT(*,.LENGTHUNIT.,$,.METRE.); /* Not the project's unit. #3=IFCWALL(); */
+#2=IFCSIUNIT(*,.LENGTHUNIT.,.MILLI.,.METRE.); #3=IFCUNITASSIGNMENT((#2)); #4=IFCPROJECT('It''s (ours',$,$,#3);
+#5=IFCDIRECTION((0.,0.,2.)); #6=IFCDIRECTION((0.,1.,0.));
+#10=IFCCARTESIANPOINT((EAST,0.,0.)); #11=IFCAXIS2PLACEMENT3D(#10,$,$); #12=IFCLOCALPLACEMENT($,#11);
+#13=IFCCARTESIANPOINT((0.,0.,1.E3)); #14=IFCAXIS2PLACEMENT3D(#13,#5,#6); #15=IFCLOCALPLACEMENT(#12,#14);
+
+/* A wall of 4 x 0.2 x 3 m under a roof that falls from 3 m to 2 m; its axis is no part of its body. */
+#20=IFCCARTESIANPOINT((2000.,100.)); #21=IFCAXIS2PLACEMENT2D(#20,$); #22=IFCRECTANGLEPROFILEDEF(.AREA.,$,#21,4000.,200.);
+#23=IFCEXTRUDEDAREASOLID(#22,$,#5,IFCLENGTHMEASURE(5000.));
+#24=IFCCARTESIANPOINT((0.,0.,3000.)); #25=IFCDIRECTION((-1.,0.,-4.)); #26=IFCAXIS2PLACEMENT3D(#24,#25,$);
+#27=IFCPLANE(#26); #28=IFCHALFSPACESOLID(#27,.T.); #29=IFCBOOLEANCLIPPINGRESULT(.DIFFERENCE.,#23,#28);
+#30=IFCSHAPEREPRESENTATION($,'Body',$,(#29)); #31=IFCSHAPEREPRESENTATION($,'Axis',$,(#23));
+#32=IFCPRODUCTDEFINITIONSHAPE($,$,(#31,#30)); #33 = IFCWALL ('',$,$,$,$,#15,#32) ;
+
+/* An I-beam, mapped to twice its size 5 m along the storey and styled through its mapping. */
+#40=IFCISHAPEPROFILEDEF(.AREA.,$,$,100.,200.,10.,20.); #41=IFCEXTRUDEDAREASOLID(#40,$,#5,1000.);
+#42=IFCSHAPEREPRESENTATION($,'Body',$,(#41)); #43=IFCREPRESENTATIONMAP($,#42);
+#44=IFCCARTESIANPOINT((5000.,0.,0.)); #45=IFCCARTESIANTRANSFORMATIONOPERATOR3D($,$,#44,2.,$); #46=IFCMAPPEDITEM(#43,#45);
+#47=IFCSHAPEREPRESENTATION($,'Other',$,(#46)); #48=IFCPRODUCTDEFINITIONSHAPE($,$,(#47)); #49=IFCBEAM('',$,$,$,$,#15,#48);
+#50=IFCCOLOURRGB($,0.5,1.2,-0.1); #51=IFCSURFACESTYLERENDERING(#50,0.9); #52=IFCSURFACESTYLE($,.BOTH.,(#53,#51));
+#53=IFCPRESENTATIONSTYLEASSIGNMENT((#52)); #54=IFCSTYLEDITEM(#46,(#53),$);
+
+/* An L-shaped slab of 3 square metres, as a face with a plain bound, starting where a fan would cover its notch. */
+#60=IFCCARTESIANPOINT((2000.,1000.)); #61=IFCCARTESIANPOINT((1000.,1000.)); #62=IFCCARTESIANPOINT((1000.,2000.));
+#63=IFCCARTESIANPOINT((0.,2000.)); #64=IFCCARTESIANPOINT((0.,0.)); #65=IFCCARTESIANPOINT((2000.,0.));
+#66=IFCPOLYLOOP((#60,#61,#62,#63,#64,#65)); #67=IFCFACEBOUND(#66,.T.); #68=IFCFACE((#67)); #69=IFCCLOSEDSHELL((#68));
+#70=IFCFACETEDBREP(#69); #71=IFCSHAPEREPRESENTATION($,'Body',$,(#70)); #72=IFCPRODUCTDEFINITIONSHAPE($,$,(#71));
+#73=IFCSLAB('',$,$,$,$,#15,#72);
+
+/* A door of one valid triangle. */
+#80=IFCCARTESIANPOINTLIST3D(((0.,0.,0.),(1000.,0.,0.),(0.,0.,2001.),(1E999,5.,7.)));
+#81=IFCTRIANGULATEDFACESET(#80,((0.,1.,0.)),$,((1,2,3),(1,2,5),(0,1,2),(1,2),(1,3,4)),$);
+#82=IFCSHAPEREPRESENTATION($,'Body',$,(#81)); #83=IFCPRODUCTDEFINITIONSHAPE($,$,(#82)); #84=IFCDOOR('',$,$,$,$,#12,#83);
+)";
+
+TEST(Ifc, ABuildingKeepsItsShapeAndColoursAnywhere) {
+  const std::map<uint32_t, double> area_by_colour{
+      {pack_color(232, 228, 220), 2 * 10 + 0.2 * (3 + 2 + 4)},
+      {pack_color(127, 255, 0, 60), 4 * (0.78 + 2 * 0.0056)},
+      {pack_color(185, 178, 166), 3},
+      {pack_color(176, 138, 96), 1.0005},
+  };
+  for (const double east : {0.0, 2'500'000.123}) {
+    const MeshData mesh = test::must(load(exchange_file(replace_all(kBuilding, "EAST", shortest_decimal(east * 1000)))));
+    EXPECT_LT(glm::distance(mesh.world_position(mesh.bounds_min), DVec3(east - 2, 0, 0)), 1e-5);
+    EXPECT_LT(glm::distance(mesh.world_position(mesh.bounds_max), DVec3(east + 1, 5.1, 4)), 1e-5);
+
+    std::map<uint32_t, double> measured;
+    const auto areas = triangle_areas(mesh);
+    for (size_t i = 0; i < areas.size(); ++i) measured[std::bit_cast<uint32_t>(mesh.colors[3 * i])] += areas[i];
+    EXPECT_EQ(measured.size(), area_by_colour.size());
+    for (const auto& [colour, area] : area_by_colour) EXPECT_NEAR(measured[colour], area, 1e-4) << std::hex << colour;
+  }
+}
+
+TEST(Ifc, ValuesAreReadLeniently) {
+  const StepValue values = parse_step_params("'It''s',,.T., IFCLABEL('x') KEYWORD,-,(0.,1.5E-3),#12,IFCLABEL(),'open");
+  ASSERT_EQ(values.elements().size(), 9u);
+  EXPECT_EQ(std::tuple(values[0].text(), values[1].word(), values[2].text()), std::tuple("It's", "T", "x"));
+  EXPECT_FALSE(values[4].number());
+  EXPECT_EQ(std::tuple(values[5][1].number(), values[6].ref()), std::tuple(0.0015, 12u));
+
+  const StepValue deep = parse_step_params(std::string(100, '(') + "')'" + std::string(100, ')') + ",7");
+  EXPECT_EQ(deep[1].number(), 7);
+}
+
+TEST(Ifc, AReferenceDirectionAlongTheAxisIsReplaced) {
+  const IfcModel model("#1=D((1.,1.,1.));#2=P($,#1,#1);");
+  const IfcPlacement placement = ifc_axis_placement(model, 2);
+  EXPECT_LT(glm::distance(DVec3(placement[0]), glm::normalize(DVec3(2, -1, -1))), 1e-12);
+}
+
+TEST(Ifc, EarsAreClippedCounterClockwise) {
+  const std::pair<std::vector<DVec2>, std::vector<CornerTriple>> cases[] = {
+      {{{0, 0}, {0, 1}, {1, 1}, {1, 0}}, {{3, 1, 0}, {1, 3, 2}}},
+      {{{0, 0}, {1, 0}, {2, 0}, {2, 1}, {0, 1}}, {{4, 0, 1}, {4, 1, 2}, {2, 3, 4}}},
+      {{{0, 0}, {1, 0}, {2, 0}, {3, 0}}, {{0, 1, 2}, {0, 2, 3}}},
+  };
+  for (const auto& [polygon, triangles] : cases) EXPECT_EQ(triangulate_polygon(polygon), triangles);
+}
+
+TEST(Ifc, HostileFilesEndWithAMessage) {
+  const auto wall_of = [](const std::string& item) {
+    return exchange_file(
+        "#1=IFCWALL($,$,$,$,$,#2,#3);#2=IFCLOCALPLACEMENT(#2,#2);#3=S($,$,(#4));"
+        "#4=IFCSHAPEREPRESENTATION($,'Body',$,(#5));#5=" +
+        item);
+  };
+  const std::pair<std::string, std::string_view> cases[] = {
+      {"", "missing ISO-10303-21 header"},
+      {"ISO-10303-21;\xFF", "reading IFC file"},
+      {"ISO-10303-21;HEADER;ENDSEC;DATA;#1=IFCWALL();", "empty IFC DATA section"},
+      {exchange_file("#1=IFCSPACE();"), "no buildable IFC products"},
+      {"ISO-10303-21;DATA;#1=IFCWALL('cut", "no triangles"},
+      {wall_of("IFCFACETEDBREP(" + std::string(200'000, '(')), "no triangles"},
+      {wall_of("IFCFACETEDBREP(" + replace_all(std::string(100'000, '('), "(", "A(")), "no triangles"},
+      {wall_of("IFCMAPPEDITEM(#6,#6);#6=M($,#4);"), "no triangles"},
+      {wall_of("IFCBOOLEANRESULT(.UNION.,#5,#5);"), "no triangles"},
+      {wall_of("IFCSHAPEREPRESENTATION($,$,$,(#5,#5));"), "repeat each other"},
+      {wall_of("IFCEXTRUDEDAREASOLID(#6,#7,#8,1E999);#6=IFCCIRCLEPROFILEDEF($,$,$,1E999);#7=P(#8,#8,#8);"
+               "#8=D((1E999,-1E999,0));"),
+       "no triangles"},
+      {wall_of("IFCTRIANGULATEDFACESET(#6,((1E30,-1,4294967297)));#6=L(((0,0,0)));"), "no triangles"},
+  };
+  for (const auto& [text, message] : cases) EXPECT_THAT(test::error_of(load(text)), HasSubstr(message)) << text.substr(0, 200);
+}
+
+TEST(Ifc, RefusesAFileBeyondItsOffsets) {
+  const test::TempDir folder;
+  const fs::path path = folder.write("huge.ifc", "ISO-10303-21;");
+  fs::resize_file(path, uint64_t{1} << 32);
+  Progress progress;
+  EXPECT_THAT(test::error_of(load_ifc(path, progress)), HasSubstr("reading IFC file: files of 4 GiB"));
+}
+
+}  // namespace
+}  // namespace qeb
