@@ -4,27 +4,21 @@
 #include "io/cache/index_cache.h"
 #include "io/cache/location.h"
 #include "io/las/header.h"
-#include "io/load.h"
 #include "io/ooc/build.h"
 #include "io/preview.h"
+#include "load_points.h"
 
 namespace qeb::bench {
 namespace {
 
 constexpr uint64_t kPreviewPoints = 4'000'000;
 
-Result<PointCloud> load_cloud(const fs::path& path, Progress& progress) {
-  auto data = QEB_TRY(load_file(path, progress));
-  if (auto* cloud = std::get_if<PointCloud>(&data)) return std::move(*cloud);
-  return fail("{} is not a point cloud", path);
-}
-
 // What opening a file for the first time does.
 Result<PointStore> build_index(const fs::path& path) {
   Progress progress;
   if (auto store = QEB_TRY(build_store_out_of_core(path, progress))) return *std::move(store);
   const uint64_t key = source_key(path);
-  auto store = QEB_TRY(build_point_store(QEB_TRY(load_cloud(path, progress))));
+  auto store = QEB_TRY(build_point_store(QEB_TRY(load_points(path))));
   QEB_TRY(save_point_store_cache(path, key, store));
   return store;
 }

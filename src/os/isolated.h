@@ -21,6 +21,7 @@ using SendMessage = FunctionRef<void(Message)>;
 //
 // The copy has the memory of this process but none of its other threads or open files. `work` must therefore leave
 // alone whatever they may have locked: the log, the worker pool, and any library that is also used outside.
-Status run_isolated(FunctionRef<void(SendMessage)> work, FunctionRef<Status(Message)> receive, const Progress& progress);
+Status run_isolated(FunctionRef<void(SendMessage)> work, FunctionRef<Status(Message)> receive,
+                    const Progress& progress);
 
 }  // namespace qeb::os

@@ -117,7 +117,8 @@ void check_model(const Json& entry, FileKind kind, std::string_view contents, co
   // Independent readers differ by up to 6 % on a building, and profiles of composite curves are left out here.
   const double slack = entry["products"] == 1 ? 1e-5 : 0.06;
   const bool loses_profiles = contents.contains("IFCCOMPOSITECURVE(");
-  expect_shape(entry.contains("uncut") ? entry["uncut"] : entry, mesh, 1e-5, loses_profiles ? 0.8 : 1 - slack, 1 + slack);
+  expect_shape(entry.contains("uncut") ? entry["uncut"] : entry, mesh, 1e-5, loses_profiles ? 0.8 : 1 - slack,
+               1 + slack);
 }
 
 void check_laz_records(const Json& entry, Bytes file) {

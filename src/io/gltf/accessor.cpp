@@ -74,8 +74,8 @@ bool GltfAccessor::open_sparse_part(const GltfDocument& document, int index) {
   sparse_count_ = sparse.count;
   sparse_index_type_ = sparse.indices.componentType;
   const size_t index_size = component_size(sparse_index_type_);
-  const auto indices =
-      elements_in(document, sparse.indices.bufferView, sparse.indices.byteOffset, sparse_count_, index_size, index_size);
+  const auto indices = elements_in(document, sparse.indices.bufferView, sparse.indices.byteOffset, sparse_count_,
+                                   index_size, index_size);
   const auto values = elements_in(document, sparse.values.bufferView, sparse.values.byteOffset, sparse_count_,
                                   element_size_, element_size_);
   if (!indices || !values || sparse_count_ > count_) return false;
@@ -111,12 +111,14 @@ float GltfAccessor::component(const uint8_t* element, int index, bool normalised
 
 std::vector<Vec3> GltfAccessor::read_vectors(size_t limit) const {
   return read(limit, [&](const uint8_t* element) {
-    return Vec3(component(element, 0, normalised_), component(element, 1, normalised_), component(element, 2, normalised_));
+    return Vec3(component(element, 0, normalised_), component(element, 1, normalised_),
+                component(element, 2, normalised_));
   });
 }
 
 std::vector<Vec2> GltfAccessor::read_texture_coordinates(size_t limit) const {
-  return read(limit, [&](const uint8_t* element) { return Vec2(component(element, 0, true), component(element, 1, true)); });
+  return read(limit,
+              [&](const uint8_t* element) { return Vec2(component(element, 0, true), component(element, 1, true)); });
 }
 
 std::vector<Rgba8> GltfAccessor::read_colours(size_t limit) const {

@@ -15,8 +15,8 @@ using nlohmann::json;
 // The parser needs no stack for nesting, but printing a document and tinygltf do.
 bool nests_deeper_than(const json& value, int levels) {
   if (!value.is_structured()) return false;
-  return levels == 0 ||
-         std::any_of(value.begin(), value.end(), [&](const json& inner) { return nests_deeper_than(inner, levels - 1); });
+  return levels == 0 || std::any_of(value.begin(), value.end(),
+                                    [&](const json& inner) { return nests_deeper_than(inner, levels - 1); });
 }
 
 // The library's messages start with a tag in brackets, and those of syntax errors go on with a position and a colon.
@@ -78,7 +78,8 @@ Status fetch_buffers(const json::array_t& buffers, std::optional<Bytes> binary, 
     if (!length) return fail_invalid("buffers", i, ".byteLength", "Missing data");
     if (!uri && !binary) return fail("missing binary portion of binary glTF");
     const Bytes bytes = uri ? QEB_TRY(document.resources.fetch(*uri)) : *binary;
-    if (bytes.size() < *length) return fail("buffer {}: expected {} bytes but received {} bytes", i, *length, bytes.size());
+    if (bytes.size() < *length)
+      return fail("buffer {}: expected {} bytes but received {} bytes", i, *length, bytes.size());
     document.buffers.push_back(bytes.first(*length));
   }
   return {};

@@ -89,7 +89,8 @@ void ifc_place_2d(const IfcModel& model, StepRef id, std::span<DVec2> points) {
   const StepValue params = model.params(id);
   const DVec2 location = ifc_point3(model, params[0].ref()).value_or(DVec3{});
   const StepValue direction = model.params(params[1].ref());
-  const DVec2 x = normalize_or(DVec2(direction[0][0].number().value_or(1), direction[0][1].number().value_or(0)), DVec2{});
+  const DVec2 x =
+      normalize_or(DVec2(direction[0][0].number().value_or(1), direction[0][1].number().value_or(0)), DVec2{});
   for (DVec2& point : points) point = x * point.x + DVec2(-x.y, x.x) * point.y + location;
 }
 

@@ -1,7 +1,8 @@
 #include "io/ifc/geometry.h"
 
-#include <algorithm>
 #include <glm/matrix.hpp>
+
+#include <algorithm>
 
 #include "io/ifc/profile.h"
 

@@ -84,7 +84,8 @@ std::vector<CornerTriple> triangulate_polygon(std::span<const DVec2> polygon) { 
 std::vector<CornerTriple> triangulate_face(std::span<const DVec3> polygon) {
   if (polygon.size() == 3) return {{0, 1, 2}};
   DVec3 normal{};
-  for (size_t i = 2; i < polygon.size(); ++i) normal += glm::cross(polygon[i - 1] - polygon[0], polygon[i] - polygon[0]);
+  for (size_t i = 2; i < polygon.size(); ++i)
+    normal += glm::cross(polygon[i - 1] - polygon[0], polygon[i] - polygon[0]);
   const DVec3 seen = glm::abs(normal);
   const int axis = seen.z >= seen.x && seen.z >= seen.y ? 2 : seen.x >= seen.y ? 0 : 1;
 

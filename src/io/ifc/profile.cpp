@@ -29,7 +29,7 @@ Outline i_shape_outline(Dimensions size) {
   const double top = size[1] / 2;
   const double web = size[2] / 2;
   const double under = top - size[3];
-  return {{-edge, -top}, {edge, -top}, {edge, -under}, {web, -under},  {web, under},   {edge, under},
+  return {{-edge, -top}, {edge, -top}, {edge, -under}, {web, -under}, {web, under},   {edge, under},
           {edge, top},   {-edge, top}, {-edge, under}, {-web, under}, {-web, -under}, {-edge, -under}};
 }
 
@@ -46,7 +46,8 @@ constexpr ParametricProfile kParametricProfiles[] = {
 };
 
 // The parameters are the profile's type, name and position, and then its dimensions.
-std::optional<Outline> parametric_outline(const IfcModel& model, const StepValue& params, const ParametricProfile& kind) {
+std::optional<Outline> parametric_outline(const IfcModel& model, const StepValue& params,
+                                          const ParametricProfile& kind) {
   std::vector<double> dimensions;
   for (size_t i = 0; i < kind.dimension_count; ++i) {
     const auto length = params[3 + i].number();

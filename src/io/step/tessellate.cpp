@@ -1,13 +1,13 @@
 #include "io/step/tessellate.h"
 
 #include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
+#include <Geom_Plane.hxx>
 #include <Interface_Check.hxx>
 #include <Interface_CheckIterator.hxx>
-#include <XSControl_WorkSession.hxx>
-#include <Transfer_TransientProcess.hxx>
 #include <Interface_InterfaceModel.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
@@ -15,15 +15,16 @@
 #include <OSD_Parallel.hxx>
 #include <Poly_Triangulation.hxx>
 #include <STEPControl_Reader.hxx>
-#include <BRepBuilderAPI_Copy.hxx>
-#include <ShapeUpgrade_ShapeDivideClosed.hxx>
-#include <Geom_Plane.hxx>
 #include <ShapeAnalysis_Edge.hxx>
 #include <ShapeBuild_Edge.hxx>
-#include <TopoDS_Edge.hxx>
+#include <ShapeUpgrade_ShapeDivideClosed.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
+#include <Transfer_TransientProcess.hxx>
+#include <XSControl_WorkSession.hxx>
+
 #include <map>
 #include <spanstream>
 
@@ -231,7 +232,8 @@ Status read_and_mesh(std::string_view text, Outlet outlet) {
 
   const size_t shell_count = instances_of(*reader.Model(), "StepShape_ConnectedFaceSet").size();
   if (shell_count == 0) return fail("STEP file contains no shells (unsupported schema or empty model)");
-  const uint64_t skipped = saturating_sub(shell_count, send_shells(transfer_shapes(reader, outlet), shell_count, outlet));
+  const uint64_t skipped =
+      saturating_sub(shell_count, send_shells(transfer_shapes(reader, outlet), shell_count, outlet));
   outlet.bytes(StepMessage::SkippedShells, bytes_of_value(skipped));
   return {};
 }

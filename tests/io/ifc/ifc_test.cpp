@@ -70,7 +70,8 @@ TEST(Ifc, ABuildingKeepsItsShapeAndColoursAnywhere) {
       {pack_color(176, 138, 96), 1.0005},
   };
   for (const double east : {0.0, 2'500'000.123}) {
-    const MeshData mesh = test::must(load(exchange_file(replace_all(kBuilding, "EAST", shortest_decimal(east * 1000)))));
+    const MeshData mesh =
+        test::must(load(exchange_file(replace_all(kBuilding, "EAST", shortest_decimal(east * 1000)))));
     EXPECT_LT(glm::distance(mesh.world_position(mesh.bounds_min), DVec3(east - 2, 0, 0)), 1e-5);
     EXPECT_LT(glm::distance(mesh.world_position(mesh.bounds_max), DVec3(east + 1, 5.1, 4)), 1e-5);
 
@@ -131,7 +132,8 @@ TEST(Ifc, HostileFilesEndWithAMessage) {
        "no triangles"},
       {wall_of("IFCTRIANGULATEDFACESET(#6,((1E30,-1,4294967297)));#6=L(((0,0,0)));"), "no triangles"},
   };
-  for (const auto& [text, message] : cases) EXPECT_THAT(test::error_of(load(text)), HasSubstr(message)) << text.substr(0, 200);
+  for (const auto& [text, message] : cases)
+    EXPECT_THAT(test::error_of(load(text)), HasSubstr(message)) << text.substr(0, 200);
 }
 
 TEST(Ifc, RefusesAFileBeyondItsOffsets) {
