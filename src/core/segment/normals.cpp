@@ -202,16 +202,19 @@ std::vector<Vec3> estimate_normals(Positions points, size_t target_reps) {
   auto normals =
       wide.map_points(kZUp, [&](GridPoint rep) { return local_normal(wide, rep, radius, kNormalNeighbours).normal; });
   const auto sides = sides_of_the_room(surface, normals);
-  const auto component = orient_consistently(surface, normals);
-  face_the_rooms(sides, component, normals);
+
+  // Orienting takes one thread; meanwhile the others find the points' representatives.
+  std::vector<uint32_t> nearest;
+  const auto nearest_rep = [&](size_t i) { return nearest_in_grid(wide, points[i]).value_or(0); };
+  parallel_invoke([&] { face_the_rooms(sides, orient_consistently(surface, normals), normals); },
+                  [&] { nearest = parallel_map(points.size(), nearest_rep); });
   normals = smooth_normals(surface, normals);
 
   std::vector<Vec3> point_normals(points.size(), kZUp);
   parallel_chunks(points.size(), kDefaultChunkSize, [&](Chunk chunk) {
     NormalBlender blender(search, normals);
     for (size_t i = chunk.begin; i < chunk.end; ++i) {
-      if (!is_finite(points[i])) continue;
-      point_normals[i] = blender.blend(points[i], normals[nearest_in_grid(wide, points[i]).value_or(0)]);
+      if (is_finite(points[i])) point_normals[i] = blender.blend(points[i], normals[nearest[i]]);
     }
   });
   return point_normals;

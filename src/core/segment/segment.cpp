@@ -116,14 +116,22 @@ Segmentation segment_points(Positions points, std::span<const Vec3> colours, con
 
 Segmentation segment_with_retry(Positions points, std::span<const Vec3> colours, const SegParams& params,
                                 Progress* progress) {
-  Segmentation first = segment_points(points, colours, params, progress);
+  if (points.empty()) return {};
+  SegReps reps = build_seg_reps(points, colours, params, progress);
+  Segmentation first = label_segments(points, reps, params, progress);
   if (first.largest_share < kDegenerateShare || !params.adaptive) return first;
 
   SegParams tighter = params;
   tighter.angle_deg = std::max(0.5f * params.angle_deg, 4.0f);
   tighter.curvature = std::max(0.6f * params.curvature, 0.01f);
   tighter.adaptive = false;
-  Segmentation second = segment_points(points, colours, tighter, progress);
+  // The retry works at the searched cell, so fits that were never coarsened serve it as they are.
+  if (reps.iterations > 1) {
+    reps = {};
+    reps = build_seg_reps(points, colours, tighter, progress);
+  }
+  report(progress, SegMilestone::CellSearch);
+  Segmentation second = label_segments(points, reps, tighter, progress);
   return std::move(second.largest_share < first.largest_share && second.count > first.count ? second : first);
 }
 

@@ -23,11 +23,13 @@ PlanMask outside_of(const PlanGrid& grid, const PlanMask& wall) {
   const auto parts =
       label_raster_components(grid.width, grid.height, mask_where(grid, [&](size_t i) { return !wall[i]; }));
   std::vector<bool> reaches_edge(parts.count);
-  const auto mark = [&](size_t i) {
-    if (!wall[i]) reaches_edge[parts.labels[i]] = true;
+  const auto mark_with_opposite = [&](size_t on_edge) {
+    for (const size_t i : {on_edge, grid.size() - 1 - on_edge}) {
+      if (!wall[i]) reaches_edge[parts.labels[i]] = true;
+    }
   };
-  for (size_t x = 0; x < grid.width; ++x) mark(x), mark(grid.size() - 1 - x);
-  for (size_t y = 0; y < grid.height; ++y) mark(y * grid.width), mark((y + 1) * grid.width - 1);
+  for (size_t x = 0; x < grid.width; ++x) mark_with_opposite(x);
+  for (size_t y = 0; y < grid.height; ++y) mark_with_opposite(y * grid.width);
   return mask_where(grid, [&](size_t i) { return !wall[i] && reaches_edge[parts.labels[i]]; });
 }
 

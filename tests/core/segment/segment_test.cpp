@@ -52,6 +52,21 @@ TEST(Segment, GrowthStopsSeventyDegreesFromTheSeed) {
   EXPECT_LT(segmentation.largest_share, 0.8f);
 }
 
+TEST(Segment, TheRetryIsKeptOnlyIfItBreaksUpADominantSegment) {
+  test::Random random;
+  const SegParams params{.min_segment_reps = 1, .curvature = 0.01f};
+  const SegParams tighter{.min_segment_reps = 1, .angle_deg = 9, .curvature = 0.01f, .adaptive = false};
+  for (const float noise : {0.0f, 0.007f}) {
+    auto points = test::Shapes{0.02f}.level({}, {4, 2}).points;
+    for (Vec3& point : points) point.z = noise * random.normal();
+    const Segmentation first = segment_points_plain(points, params);
+    const Segmentation second = segment_points_plain(points, tighter);
+    ASSERT_GE(first.largest_share, 0.6f);
+    ASSERT_EQ(second.largest_share < first.largest_share && second.count > first.count, noise > 0);
+    EXPECT_TRUE(segment_with_retry(points, {}, params).labels == (noise > 0 ? second : first).labels);
+  }
+}
+
 TEST(Segment, ColourSplitsAPlaneOnlyWhenAsked) {
   const auto points = test::Shapes{0.02f}.level({}, {4, 2}).points;
   const auto colours = parallel_map(points.size(), [&](size_t i) { return Vec3(points[i].x < 2, 0, 0); });
