@@ -21,6 +21,7 @@ struct Windows {
   bool clean_mesh = false;
   bool align = false;
   bool splat_merge = false;
+  bool review_expanded = false;
 };
 
 // All of the program's state. It belongs to the interface thread; jobs own or share their inputs and never see it.

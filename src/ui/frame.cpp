@@ -9,6 +9,8 @@
 #include "app/load/drop.h"
 #include "app/meshing/meshing.h"
 #include "app/placing/splat_merge.h"
+#include "app/review/components.h"
+#include "app/review/review.h"
 #include "gui/gui.h"
 #include "ui/about.h"
 #include "ui/confirmation.h"
@@ -18,6 +20,7 @@
 #include "ui/placing/placing_windows.h"
 #include "ui/project/project_commands.h"
 #include "ui/properties/properties_panel.h"
+#include "ui/review/review_ui.h"
 #include "ui/tour.h"
 #include "ui/viewport/legend.h"
 #include "ui/viewport/viewport.h"
@@ -70,6 +73,9 @@ void update(App& app) {
   poll_analyses(app);
   step_image_export(app);
   image_export_progress(app);
+  poll_decomposition(app);
+  apply_review_labels_when_due(app, now);
+  review_keys(app, now);
 
   confirmation_dialog(app);
   reposition_window(app);
@@ -88,7 +94,10 @@ void update(App& app) {
   handle_dropped_files(app);
   lay_out_window(app, now);
 
+  review_panel(app, now);
+  class_editor_window(app);
   about_window(app);
+  review_escape_key(app);
 
   gui::repaint_after(is_busy(app) ? 0 : kIdleFrameSeconds);
 }

@@ -3,6 +3,7 @@
 #include "app/analysis/density.h"
 #include "app/analysis/primary_points.h"
 #include "app/app.h"
+#include "app/review/review.h"
 #include "base/display.h"
 #include "core/classify/classify.h"
 #include "core/classify/tiled.h"
@@ -97,6 +98,7 @@ void show_classes(App& app, const ClassifyJobResult& result) {
   labels.class_kind = result.model;
   labels.set_classes(result.classes);
   app.settings.taxonomy.set_template(model_info(result.model).class_template);
+  rebuild_review_grid(app);
   if (auto& overlay = app.scene.colouring.overlay; overlay != LabelOverlay::Primitives) overlay = LabelOverlay::Classes;
   recolour_points(app);
   app.messages.status("Classified {} segments ({}).", format_thousands(labels.seg_count),

@@ -1,6 +1,7 @@
 #include "app/colour/point_colours.h"
 
 #include "app/app.h"
+#include "app/review/review_state.h"
 #include "base/colour.h"
 #include "core/colour/palette.h"
 #include "core/segment/segment_colour.h"
@@ -25,6 +26,36 @@ PointColourFn colour_by(const PerPoint<T>& values, ColourOf colour_of) {
   return colour_by(values, std::span<const T>(*values), colour_of);
 }
 
+// By component; none while the review grid hides nothing.
+std::optional<std::vector<uint8_t>> visible_components(const SceneState& scene) {
+  const ReviewGrid* grid = scene.review->open_grid();
+  return grid ? point_visibility_mask(*grid, scene.labels.class_layers) : std::nullopt;
+}
+
+PointColouring without_hidden_components(const SceneState& scene, PointColouring colouring) {
+  auto visible = visible_components(scene);
+  if (!visible) return colouring;
+  return {[decomposition = scene.derived.decomposition, visible = share(std::move(*visible)),
+           colour_of = std::move(colouring.colour_of)](uint32_t i) {
+            return at_or(*visible, super_of_point(*decomposition, i), 0) ? colour_of(i) : std::nullopt;
+          },
+          true};
+}
+
+// A reviewed component shows its class, so that the view tells what is left to do.
+PointColouring component_colours(const App& app) {
+  const auto& decomposition = app.scene.derived.decomposition;
+  const auto& grid = app.scene.review->grid;
+  std::vector<Rgb8> palette;
+  for (uint32_t id = 0; id < decomposition->supers.size(); ++id) {
+    palette.push_back(grid && grid->reviewed[id] ? app.settings.taxonomy.class_colour(grid->classes[id])
+                                                 : segment_colour(id));
+  }
+  return {[decomposition, palette = share(std::move(palette))](uint32_t i) {
+    return at_or(*palette, super_of_point(*decomposition, i), kUnlabelled);
+  }};
+}
+
 PointColouring class_colours(const App& app) {
   const Labels& labels = app.scene.labels;
   std::array<DisplayColour, Taxonomy::kMaxClasses> palette;
@@ -38,8 +69,8 @@ PointColouring class_colours(const App& app) {
 PointColouring overlay_colours(const App& app, LabelOverlay overlay) {
   const Labels& labels = app.scene.labels;
   switch (overlay) {
-    case LabelOverlay::Primitives: return {};
-    case LabelOverlay::Classes: return class_colours(app);
+    case LabelOverlay::Primitives: return without_hidden_components(app.scene, component_colours(app));
+    case LabelOverlay::Classes: return without_hidden_components(app.scene, class_colours(app));
     case LabelOverlay::Instances:
       return {[instances = labels.instance_labels](uint32_t i) {
         const uint32_t id = at_or(*instances, i, 0);

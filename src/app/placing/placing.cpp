@@ -2,6 +2,8 @@
 
 #include "app/app.h"
 #include "app/graph/graph_state.h"
+#include "app/review/review.h"
+#include "app/review/review_state.h"
 #include "app/scene/install.h"
 
 namespace qeb {
@@ -38,7 +40,8 @@ void forget_results_of_position(SceneState& scene) {
   forget_deviation(scene);
   scene.derived.point_normals.reset();
   scene.derived.normals_unavailable = false;
-  scene.derived.decomposition.reset();
+  forget_components(scene);
+  scene.review->review_open = false;
   scene.graph->built.reset();
   for (JobHandle* job : std::initializer_list<JobHandle*>{&scene.jobs.normals, &scene.jobs.voxels, &scene.jobs.surface,
                                                           &scene.jobs.clean_mesh, &scene.jobs.decomposition}) {
@@ -121,6 +124,7 @@ void apply_layer_placement(App& app, uint64_t layer_id, const Placement& placeme
   forget_alignment_with(scene, layer_id);
   if (const auto index = scene.layer_index(layer_id)) return show_placed_layer(app, *index, std::move(placed));
 
+  apply_review_labels(app);
   scene.store = std::move(placed.store);
   forget_results_of_position(scene);
   show_replaced_cloud(app);

@@ -2,6 +2,7 @@
 #include "app/project/project.h"
 #include "app/project/project_file.h"
 #include "app/project/saved_view.h"
+#include "app/review/review.h"
 #include "base/display.h"
 #include "os/file.h"
 
@@ -83,6 +84,7 @@ fs::path default_project_path(const App& app) {
 
 void save_project(App& app, const fs::path& target) {
   if (!check_can_save_project(app)) return;
+  apply_review_labels(app);
   SceneState& scene = app.scene;
   const ProjectData project{manifest_of(app), if_one_per_point(scene.labels.segment_labels, scene.point_count()),
                             if_one_per_point(scene.labels.class_labels, scene.point_count()),

@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/graph/graph_state.h"
 #include "app/placing/placing.h"
+#include "app/review/review_state.h"
 #include "app/scene/layers.h"
 #include "base/display.h"
 
@@ -70,6 +71,7 @@ void forget_point_results(SceneState& scene) {
   scene.derived = {};
   scene.jobs = {};
   *scene.graph = {};
+  *scene.review = {.decompositions_made = scene.review->decompositions_made};
   scene.placing->unplaced_stores.erase(scene.items.front().id);
   scene.placing->reposition.reset();
   scene.placing->pending_alignment.reset();

@@ -47,6 +47,7 @@ struct Labels {
   std::vector<uint64_t> class_counts;          // Points per class id, up to the highest in use.
   ClassLayerState class_layers;
   PerPoint<uint8_t> classification_baseline;  // The classes as they were before the user began to label.
+  bool baseline_kept = false;                 // A baseline may be of a cloud that had no classes.
 
   PerPoint<uint32_t> instance_labels;  // 0 for points of no instance.
 

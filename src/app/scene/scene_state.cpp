@@ -2,6 +2,7 @@
 
 #include "app/graph/graph_state.h"
 #include "app/placing/placing.h"
+#include "app/review/review_state.h"
 
 namespace qeb {
 

@@ -20,6 +20,7 @@ namespace qeb {
 struct GraphState;
 struct PlacingState;
 struct PrimDecomposition;
+struct ReviewState;
 
 // A dataset loaded beside the primary one, as points in the scene's coordinates. Its position in the list of layers is
 // also its index in the renderer.
@@ -110,6 +111,7 @@ struct SceneState {
   LiveMeasurement measurement;
   Indirect<PlacingState> placing;
   Indirect<GraphState> graph;
+  Indirect<ReviewState> review;
   Confirmations confirmations;
   SceneJobs jobs;
 

@@ -118,6 +118,11 @@ std::optional<uint32_t> component_at(const PrimDecomposition& decomposition, Vec
 // The representatives of a super, component by component; none for an index beyond the supers.
 std::vector<uint32_t> component_points(const PrimDecomposition& decomposition, uint32_t super);
 
+// The super of a point of the cloud, or kNoIndex.
+inline uint32_t super_of_point(const PrimDecomposition& decomposition, size_t point) {
+  return at_or(decomposition.component_super, at_or(decomposition.point_component, point, kNoIndex), kNoIndex);
+}
+
 // The super of every point of the cloud, or kNoIndex.
 std::vector<uint32_t> point_supers(const PrimDecomposition& decomposition);
 

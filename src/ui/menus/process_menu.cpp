@@ -2,6 +2,8 @@
 #include "app/app.h"
 #include "app/meshing/convert.h"
 #include "app/meshing/meshing.h"
+#include "app/review/components.h"
+#include "app/review/review.h"
 #include "gui/gui.h"
 #include "ui/menus/menus.h"
 #include "ui/unwired.h"
@@ -15,18 +17,21 @@ constexpr std::string_view kNeedsPoints = "Load a point cloud or splats first.";
 
 void component_entries(App& app) {
   const SceneState& scene = app.scene;
-  unwired(menu_item("Decompose into Primitives")
-              .enabled(scene.has_points() && !scene.jobs.decomposition.running())
-              .tip("Break the scene into a few hundred labellable pieces - horizontal and vertical planes by size, "
-                   "cylinders, and clusters for the rest - then review them in a grid."));
+  if (menu_item("Decompose into Primitives")
+          .enabled(scene.has_points() && !scene.jobs.decomposition.running())
+          .tip("Break the scene into a few hundred labellable pieces - horizontal and vertical planes by size, "
+               "cylinders, and clusters for the rest - then review them in a grid.")) {
+    start_decompose_job(app);
+  }
 
-  unwired(menu_item("Review components…")
-              .enabled(scene.derived.decomposition || scene.labels.any(),
-                       "Nothing to review yet: decompose, segment, or classify first.")
-              .tip("Open the labelling grid on the components in hand, with everything you had reviewed still marked. "
-                   "Components can come from the primitive decomposition, from a segmentation, or from the classes the "
-                   "cloud already carries - pick which in the grid. Closing the grid hides it; it does not throw the "
-                   "work away."));
+  if (menu_item("Review components…")
+          .disabled_because(why_cannot_review(app))
+          .tip("Open the labelling grid on the components in hand, with everything you had reviewed still marked. "
+               "Components can come from the primitive decomposition, from a segmentation, or from the classes the "
+               "cloud already carries - pick which in the grid. Closing the grid hides it; it does not throw the "
+               "work away.")) {
+    open_review_grid(app);
+  }
 }
 
 void segmentation_entries(App& app) {

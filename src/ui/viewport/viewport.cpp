@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "gui/gui.h"
+#include "ui/review/review_ui.h"
 #include "ui/viewport/hud.h"
 #include "ui/viewport/navigation.h"
 
@@ -18,6 +19,7 @@ void record_layout(View& view, gui::Rect rect) {
 }
 
 void handle_input(App& app, const gui::Canvas& view) {
+  if (select_in_viewport(app, view)) return;
   if (app.scene.section.state == SectionState::View2d) return navigate_section_view(app, view);
   focus_on_double_click(app, view);
   if (app.view.fly_mode) return navigate_flying(app, view);
@@ -44,6 +46,7 @@ void viewport_ui(App& app, [[maybe_unused]] double now) {
   handle_input(app, view);
   paint_scene(app, view);
 
+  paint_selection(app, view);
   paint_statistics(app, view);
   if (app.view.fly_mode) paint_fly_crosshair(view);
   paint_arrival_veil(app.view, view);
