@@ -29,7 +29,8 @@ refuses_to_start() {
 refuses_to_start -u DISPLAY
 refuses_to_start VK_ICD_FILENAMES=/dev/null VK_DRIVER_FILES=/dev/null
 
-"$program" --ignored &
+# The driver is kept loaded to the end, or a leak checker would count its global data as lost.
+LD_PRELOAD=libvulkan_lvp.so ASAN_OPTIONS=verify_asan_link_order=0 "$program" --ignored &
 pid=$!
 eventually "no preferences after the first start" test -s "$home/qeb/prefs.json"
 window=$(xdotool search --name '3D Data Viewer') || fail "no window"
