@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/graph/graph_state.h"
+#include "app/measure/measure_state.h"
 #include "app/review/review.h"
 #include "app/review/review_state.h"
 #include "app/scene/install.h"
@@ -43,6 +44,7 @@ void forget_results_of_position(SceneState& scene) {
   forget_components(scene);
   scene.review->review_open = false;
   scene.graph->built.reset();
+  scene.measuring->forget_points();
   for (JobHandle* job : std::initializer_list<JobHandle*>{&scene.jobs.normals, &scene.jobs.voxels, &scene.jobs.surface,
                                                           &scene.jobs.clean_mesh, &scene.jobs.decomposition}) {
     job->reset();

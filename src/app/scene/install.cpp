@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/graph/graph_state.h"
+#include "app/measure/measure_state.h"
 #include "app/placing/placing.h"
 #include "app/review/review_state.h"
 #include "app/scene/layers.h"
@@ -71,6 +72,7 @@ void forget_point_results(SceneState& scene) {
   scene.derived = {};
   scene.jobs = {};
   *scene.graph = {};
+  scene.measuring->forget_points();
   *scene.review = {.decompositions_made = scene.review->decompositions_made};
   scene.placing->unplaced_stores.erase(scene.items.front().id);
   scene.placing->reposition.reset();

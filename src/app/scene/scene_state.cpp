@@ -1,6 +1,7 @@
 #include "app/scene/scene_state.h"
 
 #include "app/graph/graph_state.h"
+#include "app/measure/measure_state.h"
 #include "app/placing/placing.h"
 #include "app/review/review_state.h"
 

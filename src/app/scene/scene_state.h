@@ -109,6 +109,7 @@ struct SceneState {
   Colouring colouring;
   SectionSettings section;
   LiveMeasurement measurement;
+  Indirect<struct MeasureState> measuring;
   Indirect<PlacingState> placing;
   Indirect<GraphState> graph;
   Indirect<ReviewState> review;
