@@ -6,6 +6,7 @@
 #include "app/analysis/voxels.h"
 #include "app/app.h"
 #include "app/export/image_export.h"
+#include "app/graph/graph.h"
 #include "app/load/drop.h"
 #include "app/meshing/meshing.h"
 #include "app/placing/splat_merge.h"
@@ -15,12 +16,15 @@
 #include "ui/about.h"
 #include "ui/confirmation.h"
 #include "ui/export/image_progress.h"
+#include "ui/graph/graph_ui.h"
+#include "ui/measure/measure_ui.h"
 #include "ui/meshing/meshing_windows.h"
 #include "ui/panels/panels.h"
 #include "ui/placing/placing_windows.h"
 #include "ui/project/project_commands.h"
 #include "ui/properties/properties_panel.h"
 #include "ui/review/review_ui.h"
+#include "ui/section/section_ui.h"
 #include "ui/tour.h"
 #include "ui/viewport/legend.h"
 #include "ui/viewport/viewport.h"
@@ -74,6 +78,7 @@ void update(App& app) {
   step_image_export(app);
   image_export_progress(app);
   poll_decomposition(app);
+  poll_scene_graph(app);
   apply_review_labels_when_due(app, now);
   review_keys(app, now);
 
@@ -86,6 +91,7 @@ void update(App& app) {
   poll_splat_merge(app, now);
   align_window(app);
   poll_alignment(app);
+  scene_graph_window(app);
 
   tour_overlay_ui(app);
 
@@ -96,6 +102,8 @@ void update(App& app) {
 
   review_panel(app, now);
   class_editor_window(app);
+  const gui::Rect measure_bar = measure_window(app);
+  plan_section_window(app, measure_bar);
   about_window(app);
   review_escape_key(app);
 

@@ -137,6 +137,15 @@ void paint_section_icon(const Painter& painter, Rect rect, Colour ink) {
   painter.line(rect.at({-0.12f, 0.5f}), rect.at({1.12f, 0.5f}), {2.2f, ink});
 }
 
+void paint_ruler_icon(const Painter& painter, Rect rect, Colour ink) {
+  const Rect ruler = Rect::centred(rect.centre(), {18, 9});
+  painter.stroke_rect(ruler.expanded(0.75f), {1.5f, ink}, 2);
+  for (const float offset : {-5.5f, 0.0f, 5.5f}) {
+    const Vec2 tick = ruler.at(gui::anchor::kTop) + Vec2(offset, 0);
+    painter.line(tick, tick + Vec2(0, 4), {1.5f, ink});
+  }
+}
+
 void paint_photo_icon(const Painter& painter, Rect rect, Colour ink) {
   const Rect body = rect.expanded({1, 0.5f}).moved({0, 0.5f});
   painter.stroke_rect(body, {1.4f, ink}, 2);

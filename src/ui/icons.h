@@ -22,6 +22,7 @@ void paint_section_icon(const gui::Painter& painter, gui::Rect rect, gui::Colour
 void paint_photo_icon(const gui::Painter& painter, gui::Rect rect, gui::Colour ink);
 void paint_side_panel_icon(const gui::Painter& painter, gui::Rect rect, gui::Colour ink);
 
+void paint_ruler_icon(const gui::Painter& painter, gui::Rect rect, gui::Colour ink);
 void paint_reposition_icon(const gui::Painter& painter, gui::Rect rect, gui::Colour ink);
 void paint_tour_icon(const gui::Painter& painter, gui::Rect rect, gui::Colour ink);
 void paint_info_icon(const gui::Painter& painter, gui::Rect rect, gui::Colour ink);

@@ -29,4 +29,20 @@ std::optional<SectionPlane> section_plane(const SectionSettings& settings, const
 // Opens the tool on a floor plan, or closes it and returns to the perspective view.
 void toggle_section_tool(App& app);
 
+// How far the cut and its slab can be taken in a scene.
+struct SectionRanges {
+  float min_height;
+  float max_height;
+  float min_slab;
+  float max_slab;
+};
+
+SectionRanges section_ranges(bool vertical, const Bounds& display_bounds);
+
+// Changes between floor plan and section, and puts the cut where that kind starts.
+void set_section_mode(App& app, bool vertical);
+
+// Looks straight at the cut, or returns to the perspective view of the whole scene.
+void toggle_view_2d(App& app);
+
 }  // namespace qeb

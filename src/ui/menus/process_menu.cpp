@@ -1,12 +1,12 @@
 #include "app/analysis/labelling_jobs.h"
 #include "app/app.h"
+#include "app/graph/graph.h"
 #include "app/meshing/convert.h"
 #include "app/meshing/meshing.h"
 #include "app/review/components.h"
 #include "app/review/review.h"
 #include "gui/gui.h"
 #include "ui/menus/menus.h"
-#include "ui/unwired.h"
 
 namespace qeb::ui {
 namespace {
@@ -69,12 +69,14 @@ void convert_entry(App& app) {
 }
 
 void scene_graph_entry(App& app) {
-  unwired(menu_item("☰  Scene graph & spaces…")
-              .enabled(app.scene.store != nullptr, "Load a point cloud first.")
-              .tip("The structure of the scene: every object as a node, spatial relations as typed edges, and the "
-                   "ROOMS they sit in — found by flooding the empty space rather than by grouping surfaces. Rooms "
-                   "carry area, volume and their own doors, and describe themselves in numbers that survive the "
-                   "building being moved, so two surveys can be matched without placing them first."));
+  if (menu_item("☰  Scene graph & spaces…")
+          .enabled(app.scene.store != nullptr, "Load a point cloud first.")
+          .tip("The structure of the scene: every object as a node, spatial relations as typed edges, and the "
+               "ROOMS they sit in — found by flooding the empty space rather than by grouping surfaces. Rooms "
+               "carry area, volume and their own doors, and describe themselves in numbers that survive the "
+               "building being moved, so two surveys can be matched without placing them first.")) {
+    open_scene_graph(app);
+  }
 }
 
 void registration_entries(App& app) {

@@ -1,10 +1,16 @@
 #include "ui/viewport/viewport.h"
 
 #include "app/app.h"
+#include "app/graph/graph.h"
+#include "app/measure/measure.h"
 #include "gui/gui.h"
+#include "ui/graph/graph_ui.h"
+#include "ui/measure/measure_ui.h"
 #include "ui/review/review_ui.h"
+#include "ui/section/section_ui.h"
 #include "ui/viewport/hud.h"
 #include "ui/viewport/navigation.h"
+#include "ui/viewport/source_cameras.h"
 
 namespace qeb::ui {
 namespace {
@@ -20,6 +26,10 @@ void record_layout(View& view, gui::Rect rect) {
 
 void handle_input(App& app, const gui::Canvas& view) {
   if (select_in_viewport(app, view)) return;
+  if (view.clicked && view.pointer) {
+    measure_at_cursor(app, *view.pointer);
+    select_graph_node_at(app, *view.pointer);
+  }
   if (app.scene.section.state == SectionState::View2d) return navigate_section_view(app, view);
   focus_on_double_click(app, view);
   if (app.view.fly_mode) return navigate_flying(app, view);
@@ -46,7 +56,11 @@ void viewport_ui(App& app, [[maybe_unused]] double now) {
   handle_input(app, view);
   paint_scene(app, view);
 
+  paint_measurement(app, view);
+  paint_graph_overlays(app, view);
+  paint_source_cameras(app, view);
   paint_selection(app, view);
+  paint_section_plane(app, view);
   paint_statistics(app, view);
   if (app.view.fly_mode) paint_fly_crosshair(view);
   paint_arrival_veil(app.view, view);

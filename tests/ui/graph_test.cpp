@@ -1,0 +1,176 @@
+#include "app/graph/graph.h"
+
+#include "app/graph/diagram.h"
+#include "app/review/review.h"
+#include "app/scene/layers.h"
+#include "app/view/picking.h"
+#include "core/shapes.h"
+#include "os/file.h"
+#include "support/clouds.h"
+#include "ui/ui_test.h"
+
+namespace qeb {
+namespace {
+
+using test::must;
+using testing::EndsWith;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+constexpr const char* kGraphEntry = "☰  Scene graph & spaces…";
+
+// Four rooms of different sizes around a cross of walls, joined by three doors. The largest reaches `extension` further
+// east.
+std::vector<Vec3> building(float extension = 0) {
+  constexpr float kDoor = 0.9f;
+  const Vec3 rise(0, 0, 2.8f);
+  const float east = 11 + extension;
+  test::Shapes shapes{0.07f};
+  for (const float z : {0.0f, rise.z}) shapes.level({0, 0, z}, {11, 3.5f}).level({0, 3.5f, z}, {east, 5.5f});
+  const auto wall = [&](Vec2 from, Vec2 to) { shapes.sheet(Vec3(from, 0), Vec3(to - from, 0), rise); };
+  const std::vector<Vec2> outline{{0, 0}, {11, 0}, {11, 3.5f}, {east, 3.5f}, {east, 9}, {0, 9}, {0, 0}};
+  for (size_t i = 1; i < outline.size(); ++i) wall(outline[i - 1], outline[i]);
+  wall({4, 0}, {4, 1.3f});
+  wall({4, 1.3f + kDoor}, {4, 9});
+  wall({0, 3.5f}, {1.5f, 3.5f});
+  wall({1.5f + kDoor, 3.5f}, {7, 3.5f});
+  wall({7 + kDoor, 3.5f}, {11, 3.5f});
+  return shapes.points;
+}
+
+PointCloud cloud_of(const std::vector<Vec3>& points) {
+  return test::make_cloud(points.size(), [&](size_t i) { return points[i]; });
+}
+
+class GraphTest : public test::UiTest {
+ protected:
+  GraphTest() {
+    show_cloud(cloud_of(building()));
+    ui.choose({"Process", kGraphEntry});
+    finish_jobs();
+    close_review_grid(app);
+    ui.choose({"Process", kGraphEntry});
+  }
+
+  SceneGraphView& view() { return app.scene.graph->view; }
+  const SceneGraph& graph() { return app.scene.graph->built.value().graph; }
+};
+
+TEST(GraphDiagram, PartsNodesUnlessThereAreTooMany) {
+  EXPECT_EQ(lay_out_nodes({{7, 9}}), std::vector{Vec2(0.5f)});
+  EXPECT_EQ(lay_out_nodes({{0, 0}, {0, 4}}), (std::vector<Vec2>{{0.5f, 1}, {0.5f, 0}})) << "north is up";
+  const auto pair = lay_out_nodes({{1, 1}, {1, 1}});
+  EXPECT_NEAR(pair[1].y - pair[0].y, 0.02, 1e-6);
+  EXPECT_THAT(lay_out_nodes(std::vector(kMaxDiagramNodes + 1, Vec2(1))), testing::Each(Vec2(0.5f)));
+}
+
+TEST_F(GraphTest, RoomsArePickedFlownToRankedAndOpened) {
+  EXPECT_THAT(status(), EndsWith("4 rooms and 0 open spaces."));
+  const gui::Rect frame = ui.item("Diagram").rect;
+  const Vec2 room = frame.centre() + (view().diagram->places[2] - 0.5f) * (frame.height() - 2 * kDiagramMarginPoints);
+  ui.click_at(room);
+  EXPECT_EQ(view().selected_node, 2u);
+  EXPECT_EQ(app.view.camera.target, graph().spaces[2].centroid);
+  ui.click("find similar");
+  EXPECT_EQ(status(), "3 most similar, nearest first — ringed in the graph.");
+  EXPECT_TRUE(ui.shows_text_containing("most alike: Room "));
+
+  ui.scroll_at(room, 5);
+  EXPECT_GT(view().zoom, 1);
+  ui.double_click_at(room);
+  EXPECT_EQ(view().level, GraphLevel::Objects);
+  EXPECT_EQ(view().diagram->nodes, graph().spaces[2].members);
+  ui.click("Stop showing only one space's contents");
+  EXPECT_EQ(view().diagram->nodes.size(), graph().objects.size());
+
+  ui.choose({"Spaces", "over the 3-D scene"});
+  view().open = false;
+  frame_scene(app);
+  ui.settle();
+  const Vec2 overlaid = ScreenProjection(app).project(graph().spaces[1].centroid).value();
+  ui.click_at(overlaid + Vec2(15, 0));
+  EXPECT_FALSE(view().selected_node);
+  ui.click_at(overlaid + Vec2(13, 0));
+  EXPECT_EQ(view().selected_node, 1u);
+}
+
+TEST_F(GraphTest, IsReusedUntilTheComponentsChange) {
+  app.messages.status("unchanged");
+  ui.choose({"Process", kGraphEntry});
+  EXPECT_EQ(status(), "unchanged");
+
+  const size_t objects = graph().objects.size();
+  app.scene.labels.set_classes(share(std::vector<uint8_t>(app.scene.point_count(), indoor_class::Wall)));
+  ui.settle();
+  ui.click({grouping_source_name(app.scene, {GroupingSource::Kind::Classes}), "Scene Graph"});
+  finish_jobs();
+  EXPECT_THAT(status(), StartsWith("Scene graph: "));
+  EXPECT_LT(graph().objects.size(), objects);
+}
+
+TEST_F(GraphTest, SavedSpacesComeBackOnceWithTheirOwnIds) {
+  SavedSpaces saved{graph().storeys, graph().spaces, {{.a = 100, .b = 101}, {.a = 100, .b = 103}}};
+  for (Space& space : saved.spaces) space.id += 100;
+  saved.spaces[0].name = "Kitchen";
+  saved.spaces[3].outline.front().resize(2);
+  app.scene.graph->saved_spaces = saved;
+  ASSERT_TRUE(build_scene_graph(app, {}));
+  EXPECT_THAT(status(), EndsWith(" 3 restored from the project, names and all."));
+  EXPECT_THAT(describe_scene_object(app, 0), AllOf(StartsWith("Kitchen · room"), HasSubstr("1 door ·")));
+
+  select_graph_node(view(), 0);
+  ui.settle();
+  ui.click("show contents");
+  EXPECT_TRUE(ui.shows("show the whole scene  (in Kitchen)"));
+  ASSERT_TRUE(build_scene_graph(app, {}));
+  EXPECT_THAT(status(), EndsWith("4 rooms and 0 open spaces."));
+}
+
+TEST_F(GraphTest, ATurnedSurveyMatchesListsTheEnlargedRoomAndSeedsARegistration) {
+  std::vector<Vec3> later = building(1);
+  for (Vec3& point : later) point = {30 - point.y, point.x + 5, point.z};
+  add_comparison_layer(app, must(make_dataset("later", cloud_of(later))), "later", {});
+  ui.settle();
+  ui.click("compare a layer, room by room");
+  EXPECT_THAT(status(), AllOf(StartsWith("later vs this scene · 4 rooms matched"), EndsWith("0 gone · 0 new")));
+  ASSERT_EQ(view().comparison_rows.size(), 4u);
+  EXPECT_EQ(view().comparison_rows[0].name, std::ranges::max(graph().spaces, {}, &Space::area).name);
+  EXPECT_NEAR(view().comparison_rows[0].d_area, -5.5, 1);
+
+  ui.click("⌖  align a layer by its graph");
+  app.aligning.align_overlap = 0.95f;  // All but the extension.
+  ui.click("Align");
+  finish_jobs();
+  ui.click("Apply");
+  const Bounds placed = bounds_of(app.scene.comparison_layers[0].store->points.slice());
+  EXPECT_LT(glm::length(placed.min), 0.1);
+  EXPECT_LT(glm::distance(placed.max, Vec3(12, 9, 2.8f)), 0.1);
+}
+
+TEST_F(GraphTest, AnotherPlaceIsNotCompared) {
+  view().comparison_summary = "earlier";
+  add_comparison_layer(app, must(make_dataset("shed", cloud_of(test::Shapes().room({}, {4, 3, 2.5f}).points))), "shed",
+                       {});
+  compare_layer_rooms(app);
+  EXPECT_THAT(status(), StartsWith("shed could not be matched to this scene — 0 of its 1 rooms agreed"));
+  EXPECT_EQ(view().comparison_summary, "");
+}
+
+TEST_F(GraphTest, AllFourExportsAreWritten) {
+  const std::array<const char*, 3> cases[] = {{"plan…", "floor_plan.html", "<p>4 enclosed, 0 open · 3 openings</p>"},
+                                              {"CSV…", "scene_spaces.csv", "id,name,kind,storey,area_m2"},
+                                              {"GraphML…", "scene_graph.graphml", "<node id=\"s3\">"},
+                                              {"JSON…", "scene_graph.json", "\"name\": \"Room 4\""}};
+  for (const auto& [button, name, content] : cases) {
+    ui.dialog_answers = {files / name};
+    ui.click(button);
+    EXPECT_EQ(ui.dialogs_shown.back().default_name, name);
+    EXPECT_THAT(must(os::read_file(files / name)), HasSubstr(content));
+  }
+  ui.dialog_answers = {files / "missing" / "plan.html"};
+  ui.click("plan…");
+  EXPECT_THAT(status(), StartsWith("Export failed: "));
+}
+
+}  // namespace
+}  // namespace qeb
