@@ -6,6 +6,7 @@
 #include "app/analysis/voxels.h"
 #include "app/app.h"
 #include "app/export/image_export.h"
+#include "app/export/mesh_export.h"
 #include "app/graph/graph.h"
 #include "app/load/drop.h"
 #include "app/meshing/meshing.h"
@@ -15,6 +16,7 @@
 #include "gui/gui.h"
 #include "ui/about.h"
 #include "ui/confirmation.h"
+#include "ui/export/export_dialog.h"
 #include "ui/export/image_progress.h"
 #include "ui/graph/graph_ui.h"
 #include "ui/measure/measure_ui.h"
@@ -77,6 +79,8 @@ void update(App& app) {
   poll_analyses(app);
   step_image_export(app);
   image_export_progress(app);
+  export_dialog(app);
+  poll_splat_lod(app);
   poll_decomposition(app);
   poll_scene_graph(app);
   apply_review_labels_when_due(app, now);

@@ -63,7 +63,8 @@ struct LasFields {
     return cloud.label_columns.empty() ? "classification" : cloud.label_columns.front().name;
   }
   uint32_t class_of(size_t index) const {
-    return cloud.label_columns.empty() ? round_cast<uint32_t>(classification[index]) : cloud.label_columns.front()[index];
+    return cloud.label_columns.empty() ? round_cast<uint32_t>(classification[index])
+                                       : cloud.label_columns.front()[index];
   }
   Returns returns_of(size_t index) const {
     const uint8_t number = std::clamp<uint8_t>(saturate_cast<uint8_t>(return_number[index]), 1, kMaxReturns);
@@ -168,7 +169,8 @@ void put_extended_fields(RecordCursor& record, const LasFields& fields, size_t i
   record.put<uint8_t>(0);  // Flags.
   record.put<uint8_t>(fields.class_of(index));
   record.put<uint8_t>(0);  // User data.
-  record.put(std::clamp<int16_t>(saturate_cast<int16_t>(fields.scan_angle[index] / kScanAngleStepDegrees), -30000, 30000));
+  record.put(
+      std::clamp<int16_t>(saturate_cast<int16_t>(fields.scan_angle[index] / kScanAngleStepDegrees), -30000, 30000));
   record.put(saturate_cast<uint16_t>(fields.point_source_id[index]));
   record.put<double>(0);  // GPS time.
 }

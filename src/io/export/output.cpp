@@ -27,7 +27,8 @@ Status write_directly(const fs::path& path, WriteContents write) {
 }
 
 Status write_replacing(const fs::path& path, std::string_view activity, WriteContents write) {
-  auto sibling = QEB_TRY(context(os::AtomicFile::create(path, kSiblingSuffix), "{} {}{}", activity, path, kSiblingSuffix));
+  auto sibling =
+      QEB_TRY(context(os::AtomicFile::create(path, kSiblingSuffix), "{} {}{}", activity, path, kSiblingSuffix));
   QEB_TRY(write_all(sibling.file(), write));
   return context(sibling.commit(), "finalising {}", path);
 }

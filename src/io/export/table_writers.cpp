@@ -142,7 +142,8 @@ Result<uint64_t> write_csv(const fs::path& path, const ExportCloud& cloud) {
 
   QEB_TRY(write_directly(path, [&](os::FileWriter& file) {
     file.print("{}\n", fmt::join(names, ","));
-    write_text_rows(file, count, [&](RowBlock& text, size_t row) { append_csv_row(text, cloud, cloud.point_index(row)); });
+    write_text_rows(file, count,
+                    [&](RowBlock& text, size_t row) { append_csv_row(text, cloud, cloud.point_index(row)); });
   }));
   return count;
 }

@@ -48,7 +48,8 @@ void write_repeated(os::FileWriter& file, std::string_view declaration, size_t c
 }
 
 void write_points(os::FileWriter& file, const Bounds& bounds, size_t count, FunctionRef<Vec3(size_t)> position) {
-  write_array(file, "float3[] extent", 2, [&](RowBlock& text, size_t i) { append_tuple(text, i ? bounds.max : bounds.min); });
+  write_array(file, "float3[] extent", 2,
+              [&](RowBlock& text, size_t i) { append_tuple(text, i ? bounds.max : bounds.min); });
   file.write_text("\n");
   write_array(file, "point3f[] points", count, [&](RowBlock& text, size_t i) { append_tuple(text, position(i)); });
 }
@@ -131,8 +132,9 @@ Result<uint64_t> write_usda_cloud(const fs::path& path, const ExportCloud& cloud
   const size_t count = cloud.row_count();
   if (count == 0) return fail("the cloud has no points");
   if (count > kMaxUsdaPoints) {
-    return fail("{} points is too many for a USDA stage (limit {}); decimate first — text USD is roughly 30 bytes a point",
-                count, kMaxUsdaPoints);
+    return fail(
+        "{} points is too many for a USDA stage (limit {}); decimate first — text USD is roughly 30 bytes a point",
+        count, kMaxUsdaPoints);
   }
 
   const Bounds bounds = cloud.bounds();

@@ -1,7 +1,10 @@
 #include "app/app.h"
+#include "app/export/cloud_export.h"
 #include "app/export/image_export.h"
+#include "app/export/mesh_export.h"
 #include "app/scene/install.h"
 #include "gui/gui.h"
+#include "ui/export/export_dialog.h"
 #include "ui/file_filters.h"
 #include "ui/menus/menus.h"
 #include "ui/project/project_commands.h"
@@ -75,21 +78,29 @@ void flythrough_entries(App&) {
 
 void export_entries(App& app) {
   const SceneState& scene = app.scene;
-  unwired(menu_item("Export point cloud…")
-              .enabled(scene.has_points(), kNeedsPoints)
-              .tip("One dialog for everything: format, colours, labels, scalar fields, subsampling — or just the cloud "
-                   "as-is."));
+  if (menu_item("Export point cloud…")
+          .enabled(scene.has_points(), kNeedsPoints)
+          .tip("One dialog for everything: format, colours, labels, scalar fields, subsampling — or just the cloud "
+               "as-is.")) {
+    open_export_dialog(app);
+  }
 
-  unwired(menu_item("Export voxels as glTF…").enabled(scene.has_points(), kNeedsPoints));
+  if (menu_item("Export voxels as glTF…").enabled(scene.has_points(), kNeedsPoints)) {
+    if (const auto path = gui::save_file_dialog({filters::kGlb}, "voxels.glb")) export_voxels(app, *path);
+  }
 
-  unwired(menu_item("Export segment mesh…")
-              .enabled(scene.derived.segment_mesh != nullptr, "Run Process › Mesh Segments first."));
+  if (menu_item("Export segment mesh…")
+          .enabled(scene.derived.segment_mesh != nullptr, "Run Process › Mesh Segments first.")) {
+    export_mesh_as(app, "segment_mesh.glb");
+  }
 
-  unwired(menu_item("Export splats for a game engine…")
-              .enabled(scene.splats != nullptr, "Load a gaussian-splat scene first.")
-              .enabled(!scene.jobs.splat_lod.running())
-              .tip("Mesh the splats at three resolutions and write one glTF per level — the level-of-detail chain an "
-                   "engine actually wants, instead of a .ply nothing native opens."));
+  if (menu_item("Export splats for a game engine…")
+          .enabled(scene.splats != nullptr, "Load a gaussian-splat scene first.")
+          .enabled(!scene.jobs.splat_lod.running())
+          .tip("Mesh the splats at three resolutions and write one glTF per level — the level-of-detail chain an "
+               "engine actually wants, instead of a .ply nothing native opens.")) {
+    if (const auto path = gui::save_file_dialog({filters::kGlb}, "splats.glb")) start_splat_lod(app, *path);
+  }
 }
 
 void report_entry(App&) {

@@ -4,6 +4,7 @@
 #include "app/analysis/density.h"
 #include "app/analysis/labelling_jobs.h"
 #include "app/app.h"
+#include "app/export/cloud_export.h"
 #include "base/display.h"
 #include "gui/gui.h"
 #include "ui/layer_chooser.h"
@@ -13,12 +14,19 @@
 namespace qeb::ui {
 namespace {
 
-// A finished labelling: the chip shows it over the points.
-void result_row(App& app, LabelOverlay overlay, std::string_view summary) {
+// A finished labelling: the chip shows it over the points. `export_column` is the setting that exports it, if any.
+void result_row(App& app, LabelOverlay overlay, std::string_view summary, bool* export_column = nullptr) {
   const auto row = gui::row({.spacing = 4});
   if (gui::chip(overlay_name(overlay), app.scene.colouring.overlay == overlay)
           .tip("Colour the points by this result")) {
     toggle_overlay(app, overlay);
+  }
+  if (export_column) {
+    const auto right = gui::right_aligned();
+    if (gui::button("Export…").small().tip("Export the cloud with these labels")) {
+      *export_column = true;
+      open_export_dialog(app);
+    }
   }
   gui::label(summary).muted().size(12);
 }
@@ -37,7 +45,9 @@ void segmentation_controls(App& app) {
       gui::checkbox("Full detail (tiled)", tiled).tip("Analyse every point of a large cloud, one tile at a time.")) {
     set_tiled_analysis(app, tiled);
   }
-  if (labels.segment_labels) result_row(app, LabelOverlay::Segments, format_thousands(labels.seg_count));
+  if (labels.segment_labels) {
+    result_row(app, LabelOverlay::Segments, format_thousands(labels.seg_count), &app.settings.exp_seg);
+  }
   if (labels.segmentation_degenerate) {
     gui::note("One segment holds most of the cloud, so classification will be unreliable. Try Fine.")
         .colour(gui::theme::kAmber);
@@ -70,7 +80,7 @@ void classification_controls(App& app) {
   }
   if (labels.class_labels) {
     const auto used = std::ranges::count_if(labels.class_counts, [](uint64_t points) { return points > 0; });
-    result_row(app, LabelOverlay::Classes, fmt::format("{} in use", used));
+    result_row(app, LabelOverlay::Classes, fmt::format("{} in use", used), &app.settings.exp_class);
   }
   if (labels.instance_labels) result_row(app, LabelOverlay::Instances, "");
 }

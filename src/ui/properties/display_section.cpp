@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/view/quality.h"
 #include "gui/gui.h"
+#include "ui/export/export_dialog.h"
 #include "ui/tour.h"
 
 namespace qeb::ui {
@@ -47,6 +48,9 @@ void mesh_actions_ui(App& app) {
   if (gui::button("Convert to point cloud…")
           .tip("Uniformly sample this mesh into a real point cloud (segment, classify, voxel, export then apply)")) {
     app.windows.convert = true;
+  }
+  if (gui::button("Export…").tip("Save this mesh as a binary glTF (.glb) or a USD stage (.usda)")) {
+    export_mesh_as(app, "mesh.glb");
   }
 }
 

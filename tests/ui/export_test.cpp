@@ -1,0 +1,106 @@
+#include "app/export/cloud_export.h"
+#include "app/export/export_state.h"
+#include "app/export/mesh_export.h"
+#include "app/scene/install.h"
+#include "os/file.h"
+#include "support/clouds.h"
+#include "ui/ui_test.h"
+
+namespace qeb::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+class ExportTest : public UiTest {
+ protected:
+  void press_export(const char* file) {
+    if (file) ui.dialog_answers = {files / file};
+    ui.click({"Export…", "Export Point Cloud"});
+  }
+
+  std::string contents(const char* file) { return must(os::read_file(files / file)); }
+
+  void show_splat_sphere() {
+    SplatSet splats{.count = 4000};
+    Random random;
+    for (size_t i = 0; i < splats.count; ++i) {
+      splats.positions.push_back(glm::normalize(Vec3(random.normal(), random.normal(), random.normal())));
+    }
+    splats.scales.assign(splats.count, Vec3(0.05f));
+    splats.rotations.assign(splats.count, Vec4(0, 0, 0, 1));
+    splats.opacities.assign(splats.count, 1);
+    splats.colors.assign(splats.count, Vec3(0.5f));
+    splats.set_bounds(bounds_of(splats.positions));
+    install_dataset(app, must(make_dataset("sphere", std::move(splats))), ui.now());
+  }
+};
+
+TEST_F(ExportTest, TheDialogWritesTheTickedColumnsAndNamesAStaleOne) {
+  show_cloud(clustered_cloud(1500));
+  app.scene.labels.set_classes(share(std::vector<uint8_t>(1500, 3)));
+  app.scene.labels.set_segments(share(std::vector<uint32_t>(1501)), 1);
+  ui.choose({"File", "Export point cloud…"});
+  for (const char* choice : {"CSV", "RGB per point", "Segment ids", "Class ids", "id"}) {
+    ui.click({choice, "Export Point Cloud"});
+  }
+  press_export(nullptr);
+  EXPECT_EQ(ui.dialogs_shown.back().default_name, "cloud.csv");
+  EXPECT_TRUE(app.exports->dialog_open);
+
+  press_export("a.csv");
+  EXPECT_FALSE(app.exports->dialog_open);
+  EXPECT_EQ(status(), fmt::format("Exported 1,500 points » {}", files / "a.csv"));
+  EXPECT_THAT(contents("a.csv"), StartsWith("x,y,z,class,id\n"));
+  ASSERT_TRUE(app.messages.notice);
+  EXPECT_THAT(app.messages.notice->text, HasSubstr("segment"));
+}
+
+TEST_F(ExportTest, AFormatWithACeilingPicksASubsample) {
+  show_cloud(clustered_cloud(10));
+  const auto store = std::make_shared<PointStore>();
+  store->point_count = 5'000'000;
+  app.scene.store = store;
+  choose_export_format(app, ExportFormat::Usd);
+  EXPECT_EQ(export_point_count(app), 5'000'000u);
+  choose_export_format(app, ExportFormat::Web);
+  EXPECT_EQ(export_point_count(app), 1'000'000u);
+}
+
+TEST_F(ExportTest, SplatsLeaveAsCentresVoxelsAndAChainOfMeshes) {
+  show_splat_sphere();
+  ui.choose({"File", "Export point cloud…"});
+  press_export("centres.ply");
+  EXPECT_THAT(status(), StartsWith("Exported 4,000 points"));
+
+  ui.dialog_answers = {files / "voxels.glb", files / "s.glb"};
+  ui.choose({"File", "Export voxels as glTF…"});
+  EXPECT_THAT(status(), HasSubstr(" voxels ("));
+  ui.choose({"File", "Export splats for a game engine…"});
+  finish_jobs();
+  EXPECT_THAT(status(), StartsWith(fmt::format("Wrote 3 levels beside {} — LOD0 ", files / "s_LOD0.glb")));
+  EXPECT_THAT(files.names(), ElementsAre("centres.ply", "s_LOD0.glb", "s_LOD1.glb", "s_LOD2.glb", "voxels.glb"));
+}
+
+TEST_F(ExportTest, TheExtensionChoosesTheFormatOfAMesh) {
+  export_mesh(app, files / "none.glb");
+  EXPECT_THAT(status(), StartsWith("Mesh the segments first"));
+
+  app.scene.scene_mesh = std::make_shared<MeshData>(MeshData{.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+                                                             .normals = {3, Vec3(0, 0, 1)},
+                                                             .colors = {3, Rgba8(90)},
+                                                             .indices = {0, 1, 2}});
+  export_mesh(app, files / "a.USDA");
+  export_mesh(app, files / "a.other");
+  EXPECT_EQ(status(), fmt::format("Exported mesh (1 tris) » {}", files / "a.other"));
+  EXPECT_THAT(contents("a.USDA"), StartsWith("#usda"));
+  EXPECT_THAT(contents("a.other"), StartsWith("glTF"));
+
+  export_mesh(app, files / "missing" / "a.glb");
+  ASSERT_TRUE(app.messages.notice);
+  EXPECT_THAT(app.messages.notice->text, StartsWith("Export failed: No such file"));
+}
+
+}  // namespace
+}  // namespace qeb::test
