@@ -108,6 +108,21 @@ TEST_F(MeasureTest, AHeapOnASlopeGivesItsVolume) {
   EXPECT_TRUE(ui.shows("No points inside the boundary"));
 }
 
+TEST_F(MeasureTest, SourceCamerasAreDrawnInHuesOfTheirOwn) {
+  show_points({{-5, -5, -5}, {5, 5, 5}}, UpAxis::Y);
+  for (const float x : {-3, 0, 3})
+    app.scene.source_cameras.push_back({{x, 1, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 1, 1.5f});
+  const auto colour_at_apex = [&](size_t camera) {
+    const Vec2 apex = ScreenProjection(app).project(app.scene.source_cameras[camera].position).value();
+    const gui::Colour colour = test::pixel_at(ui.screenshot(), apex);
+    return Vec3(colour.r, colour.g, colour.b);
+  };
+  EXPECT_LT(glm::distance(colour_at_apex(0), Vec3(255, 71, 71)), 3);
+  EXPECT_LT(glm::distance(colour_at_apex(2), Vec3(71, 71, 255)), 3);
+  ui.click("Source cameras");
+  EXPECT_LT(colour_at_apex(0).r, 200);
+}
+
 class SectionTest : public MeasureTest {
  protected:
   SectionTest() {
