@@ -1,6 +1,8 @@
 #include "app/app.h"
 
 #include "app/export/export_state.h"
+#include "app/flythrough/flythrough_state.h"
+#include "app/panorama/panorama_state.h"
 #include "app/report/report_state.h"
 #include "app/view/quality.h"
 #include "base/env.h"
@@ -22,6 +24,7 @@ App::~App() = default;
 
 bool is_busy(const App& app) {
   return any_job_running() || app.exports->image || app.view.arrival_glide || app.scene.splats ||
+         app.flythrough->recording || app.flythrough->exporting || app.scene.panoramas->current ||
          app.renderer.has_pending_work();
 }
 

@@ -45,6 +45,8 @@ struct App {
   SceneState scene;
   Indirect<struct ExportState> exports;
   Indirect<struct ReportState> report;
+  Indirect<struct FlythroughState> flythrough;
+  Indirect<struct PanoramaSettings> panorama_settings;
 
   uint64_t next_item_id = 0;
   std::optional<uint64_t> index_cache_bytes;  // The size of the per-user cache, once measured.

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/bitmap.h"
 #include "gui/theme.h"
 
 struct ImDrawList;
@@ -17,10 +18,7 @@ class RenderPass;
 
 namespace qeb::gui {
 
-struct Bitmap {
-  uint32_t width = 0, height = 0;
-  std::vector<uint8_t> rgba;
-};
+using qeb::Bitmap;
 
 // A picture to show. It is uploaded when first drawn and released with its last handle.
 using Image = std::shared_ptr<const Bitmap>;

@@ -15,6 +15,7 @@ inline const gui::FileFilter kVideo{"Video", {"mp4", "mov", "mkv", "webm", "avi"
 inline const gui::FileFilter kPng{"PNG (lossless)", {"png"}};
 inline const gui::FileFilter kJpeg{"JPEG (smaller)", {"jpg", "jpeg"}};
 inline const gui::FileFilter kFlythrough{"Flythrough JSON", {"json"}};
+inline const gui::FileFilter kMp4{"MP4 video", {"mp4"}};
 inline const gui::FileFilter kGlb{"glTF binary", {"glb"}};
 inline const gui::FileFilter kUsd{"USD stage", {"usda"}};
 

@@ -7,9 +7,13 @@
 #include "app/app.h"
 #include "app/export/image_export.h"
 #include "app/export/mesh_export.h"
+#include "app/flythrough/flythrough_state.h"
+#include "app/flythrough/video_export.h"
 #include "app/graph/graph.h"
 #include "app/load/drop.h"
 #include "app/meshing/meshing.h"
+#include "app/panorama/e57_photos.h"
+#include "app/panorama/panorama.h"
 #include "app/placing/splat_merge.h"
 #include "app/review/components.h"
 #include "app/review/review.h"
@@ -18,10 +22,12 @@
 #include "ui/confirmation.h"
 #include "ui/export/export_dialog.h"
 #include "ui/export/image_progress.h"
+#include "ui/flythrough/flythrough_ui.h"
 #include "ui/graph/graph_ui.h"
 #include "ui/measure/measure_ui.h"
 #include "ui/meshing/meshing_windows.h"
 #include "ui/panels/panels.h"
+#include "ui/panorama/panorama_ui.h"
 #include "ui/placing/placing_windows.h"
 #include "ui/project/project_commands.h"
 #include "ui/properties/properties_panel.h"
@@ -99,7 +105,12 @@ void update(App& app) {
 
   tour_overlay_ui(app);
 
-  if (!app.self_test) autosave_prefs(app.prefs_file, app.settings, now);
+  poll_e57_photos(app);
+  poll_panorama_image(app);
+  step_flythrough_export(app);
+
+  // A video export borrows some of the view settings.
+  if (!app.self_test && !app.flythrough->exporting) autosave_prefs(app.prefs_file, app.settings, now);
   step_arrival_glide(app.view, now);
   handle_dropped_files(app);
   lay_out_window(app, now);
@@ -108,7 +119,9 @@ void update(App& app) {
   class_editor_window(app);
   const gui::Rect measure_bar = measure_window(app);
   plan_section_window(app, measure_bar);
+  e57_images_window(app);
   about_window(app);
+  flythrough_export_window(app);
   review_escape_key(app);
 
   gui::repaint_after(is_busy(app) ? 0 : kIdleFrameSeconds);

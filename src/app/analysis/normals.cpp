@@ -55,6 +55,14 @@ void poll_normals(App& app) {
   if (polled.ended()) app.scene.derived.normals_unavailable = true;
 }
 
+bool compute_normals_now(SceneState& scene) {
+  if (scene.derived.point_normals) return true;
+  if (!scene.store || !try_alloc_within_ram(scene.store->point_count, kNormalsBytesPerPoint)) return false;
+  scene.jobs.normals.reset();
+  scene.derived.point_normals = share(normals_job(*scene.store, scene.cache_source()));
+  return true;
+}
+
 void supply_surfel_normals(App& app) {
   DerivedResults& derived = app.scene.derived;
   if (!app.settings.surfels_on) derived.normals_unavailable = false;

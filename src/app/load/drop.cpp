@@ -1,6 +1,7 @@
 #include "app/load/drop.h"
 
 #include "app/app.h"
+#include "app/panorama/panorama.h"
 #include "base/display.h"
 #include "base/text.h"
 #include "io/panorama.h"
@@ -13,10 +14,6 @@ bool looks_like_panorama(const fs::path& path) {
   const std::string extension = to_lower(path.extension().native());
   return (extension == ".jpg" || extension == ".jpeg" || extension == ".png") &&
          to_lower(path.stem().native()).contains("pano");
-}
-
-void import_panorama_folder(App& app, const fs::path&, const std::optional<fs::path>& = std::nullopt) {
-  app.messages.notify_warning("Panoramas cannot be shown yet.");
 }
 
 void open_folder(App& app, const fs::path& folder) {

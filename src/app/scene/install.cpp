@@ -3,6 +3,8 @@
 #include "app/app.h"
 #include "app/graph/graph_state.h"
 #include "app/measure/measure_state.h"
+#include "app/panorama/e57_photos.h"
+#include "app/panorama/panorama.h"
 #include "app/placing/placing.h"
 #include "app/review/review_state.h"
 #include "app/scene/layers.h"
@@ -39,6 +41,7 @@ void report_loaded(App& app) {
 }  // namespace
 
 void install_dataset(App& app, LoadedDataset dataset, double now, InstallOptions options) {
+  exit_panorama(app);
   SceneState& scene = app.scene = {};
   scene.source_path = std::move(options.source_path);
   scene.is_preview = options.is_preview;
@@ -48,6 +51,7 @@ void install_dataset(App& app, LoadedDataset dataset, double now, InstallOptions
   scene.selected_kind = dataset.kind();
   add_scene_item(app, dataset.name, dataset.kind(), dataset.extent(), dataset.count());
   take_data(app, dataset);
+  if (!scene.is_preview) start_e57_photos(scene);
 
   app.view.camera.projection = Perspective{};
   if (options.fresh) glide_to(app, scene.view_sphere, now, CameraTransition::Kind::NewScene);

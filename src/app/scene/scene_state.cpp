@@ -2,6 +2,8 @@
 
 #include "app/graph/graph_state.h"
 #include "app/measure/measure_state.h"
+#include "app/panorama/e57_photos.h"
+#include "app/panorama/panorama_state.h"
 #include "app/placing/placing.h"
 #include "app/review/review_state.h"
 

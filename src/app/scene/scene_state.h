@@ -113,6 +113,8 @@ struct SceneState {
   Indirect<PlacingState> placing;
   Indirect<GraphState> graph;
   Indirect<ReviewState> review;
+  Indirect<struct PanoramaView> panoramas;
+  Indirect<struct E57Photos> e57_photos;
   Confirmations confirmations;
   SceneJobs jobs;
 

@@ -1,6 +1,7 @@
 #include "app/view/view.h"
 
 #include "app/app.h"
+#include "app/panorama/panorama.h"
 
 namespace qeb {
 namespace {
@@ -74,6 +75,7 @@ void step_arrival_glide(View& view, double now) {
 void set_up_axis(App& app, UpAxis axis) {
   if (std::exchange(app.scene.up_axis, axis) == axis) return;
   frame_scene(app);
+  update_panorama_view(app);
   if (app.scene.colouring.colour_mode == ColourMode::height()) recolour_points(app);
 }
 

@@ -55,6 +55,7 @@ class PathRecorder {
   void record(const OrbitCamera& camera, double now);
 
   const std::vector<CamKey>& keys() const { return keys_; }
+  double elapsed(double now) const { return std::max(now - start_, 0.0); }
 
  private:
   double start_;

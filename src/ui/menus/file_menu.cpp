@@ -2,6 +2,9 @@
 #include "app/export/cloud_export.h"
 #include "app/export/image_export.h"
 #include "app/export/mesh_export.h"
+#include "app/flythrough/flythrough_state.h"
+#include "app/flythrough/recording.h"
+#include "app/flythrough/video_export.h"
 #include "app/scene/install.h"
 #include "gui/gui.h"
 #include "ui/export/export_dialog.h"
@@ -70,10 +73,17 @@ void image_entry(App& app) {
   }
 }
 
-void flythrough_entries(App&) {
-  unwired(menu_item("Save Flythrough…").tip("Save the recorded camera path (JSON) for the CLI."));
-  unwired(menu_item("Open Flythrough…"));
-  unwired(menu_item("Export Flythrough…").tip("Pick render modes and bake the path to MP4(s)."));
+void flythrough_entries(App& app) {
+  const bool has_flight = app.flythrough->has_flight();
+  if (menu_item("Save Flythrough…").enabled(has_flight).tip("Save the recorded camera path (JSON) for the CLI.")) {
+    if (const auto path = gui::save_file_dialog({filters::kFlythrough}, "flythrough.json")) save_flythrough(app, *path);
+  }
+  if (menu_item("Open Flythrough…")) {
+    if (const auto path = gui::open_file_dialog({filters::kFlythrough})) open_flythrough(app, *path);
+  }
+  if (menu_item("Export Flythrough…").enabled(has_flight).tip("Pick render modes and bake the path to MP4(s).")) {
+    open_flythrough_export(app);
+  }
 }
 
 void export_entries(App& app) {

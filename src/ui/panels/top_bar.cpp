@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/panorama/e57_photos.h"
 #include "gui/gui.h"
 #include "ui/icons.h"
 #include "ui/menus/menus.h"
@@ -46,6 +47,14 @@ void toggle(std::string_view tip, gui::Icon icon, bool& on) {
   if (gui::icon_button(tip, std::move(icon)).selected(on)) on = !on;
 }
 
+void photos_toggle(E57Photos& photos) {
+  if (!photos.images.empty()) {
+    toggle(fmt::format("Embedded photos / panoramas ({})", photos.images.size()), paint_photo_icon, photos.window_open);
+  } else if (photos.job.running()) {
+    gui::label("Images…").muted();
+  }
+}
+
 void view_tools(App& app) {
   const gui::Scope tools = gui::row({.spacing = 2});
   if (gui::icon_button("Frame the scene", paint_frame_icon)) frame_scene(app);
@@ -57,6 +66,7 @@ void view_tools(App& app) {
   mark_tour_anchor(app, TourStep::Navigate);
   const bool cutting = app.scene.section.state != SectionState::Off;
   if (gui::icon_button("2D sections & floor plans", paint_section_icon).selected(cutting)) toggle_section_tool(app);
+  photos_toggle(*app.scene.e57_photos);
 }
 
 void overlay_chips(App& app) {

@@ -3,6 +3,8 @@
 #include "app/analysis/voxels.h"
 #include "app/app.h"
 #include "gui/gui.h"
+#include "ui/flythrough/flythrough_ui.h"
+#include "ui/panorama/panorama_ui.h"
 #include "ui/properties/analysis_section.h"
 #include "ui/properties/display_section.h"
 
@@ -43,7 +45,7 @@ void camera_readout_ui(const OrbitCamera& camera) {
 
 }  // namespace
 
-void properties_panel_ui(App& app, [[maybe_unused]] double now) {
+void properties_panel_ui(App& app, double now) {
   gui::space(6);
   if (auto header = gui::row()) gui::heading("Properties");
   gui::separator();
@@ -53,6 +55,8 @@ void properties_panel_ui(App& app, [[maybe_unused]] double now) {
     analysis_section(app);
   if (auto section = gui::section("Voxel View")) voxel_view_section_ui(app);
   if (auto section = gui::section("Navigation")) navigation_section_ui(app);
+  if (auto section = gui::section("Flythrough Video")) record_flythrough_section(app, now);
+  panoramas_section(app);
   if (auto section = gui::section("Camera", {.open_at_first = true})) camera_readout_ui(app.view.camera);
 }
 

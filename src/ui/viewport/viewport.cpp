@@ -1,11 +1,14 @@
 #include "ui/viewport/viewport.h"
 
 #include "app/app.h"
+#include "app/flythrough/recording.h"
 #include "app/graph/graph.h"
 #include "app/measure/measure.h"
 #include "gui/gui.h"
+#include "ui/flythrough/flythrough_ui.h"
 #include "ui/graph/graph_ui.h"
 #include "ui/measure/measure_ui.h"
+#include "ui/panorama/panorama_ui.h"
 #include "ui/review/review_ui.h"
 #include "ui/section/section_ui.h"
 #include "ui/viewport/hud.h"
@@ -50,18 +53,22 @@ void paint_scene(App& app, const gui::Canvas& view) {
 
 }  // namespace
 
-void viewport_ui(App& app, [[maybe_unused]] double now) {
+void viewport_ui(App& app, double now) {
   const gui::Canvas view = gui::canvas("Viewport", gui::available_size());
   record_layout(app.view, view.rect);
   handle_input(app, view);
+  record_flythrough_key(app, now);
   paint_scene(app, view);
 
+  station_markers(app, view);
   paint_measurement(app, view);
   paint_graph_overlays(app, view);
   paint_source_cameras(app, view);
   paint_selection(app, view);
   paint_section_plane(app, view);
   paint_statistics(app, view);
+  panorama_overlay(app, view);
+  paint_flythrough_badge(app, view, now);
   if (app.view.fly_mode) paint_fly_crosshair(view);
   paint_arrival_veil(app.view, view);
 }
