@@ -14,7 +14,7 @@ using gui::Colour;
 constexpr float kOpacityPerKeyPress = 0.1f;
 
 constexpr gui::Frame kStripFrame{.margin = {10, 8}, .fill = Colour::premultiplied(8, 10, 13, 224), .radius = 8};
-constexpr Vec2 kStripAboveBottom{0, -76};
+constexpr Vec2 kStripAboveBottom{0, -108};  // Clear of the measure bar.
 constexpr size_t kStripNameCharacters = 16;
 
 constexpr Colour kMarker{150, 214, 232};
@@ -49,13 +49,12 @@ void control_strip(App& app, std::string_view station_name, gui::Rect viewport) 
   }
   gui::label(ellipsize_middle(station_name, kStripNameCharacters)).size(12).tip(station_name);
 
-  float& opacity = app.panorama_settings->opacity;
-  const auto as_percent = [](double share) { return fmt::format("{:>3.0f}%", share * 100); };
-  if (gui::slider("Blend", opacity, 0, 1, {.format = {.custom = as_percent}})
+  float percent = 100 * app.panorama_settings->opacity;
+  if (gui::slider("Blend", percent, 0, 100, {.format = {.decimals = 0, .suffix = "%"}})
           .no_caption()
           .width(std::clamp(width - 210, 60.0f, 150.0f))
           .tip("Blend the photo against the cloud — [ and ] also work")) {
-    set_panorama_opacity(app, opacity);
+    set_panorama_opacity(app, percent / 100);
   }
 }
 
