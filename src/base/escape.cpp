@@ -24,6 +24,8 @@ std::string xml_escape(std::string_view text) {
   return escaped;
 }
 
+std::string html_escape(std::string_view text) { return replace_all(xml_escape(text), "'", "&#39;"); }
+
 std::string json_escape(std::string_view text) {
   std::string escaped;
   for (const char c : to_valid_utf8(text)) {

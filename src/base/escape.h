@@ -12,6 +12,9 @@ namespace qeb {
 // For XML and HTML text and double-quoted attributes. Control characters that XML forbids become U+FFFD.
 std::string xml_escape(std::string_view text);
 
+// The same, and safe in single-quoted attributes too.
+std::string html_escape(std::string_view text);
+
 // For the inside of a JSON string, without the quotes.
 std::string json_escape(std::string_view text);
 

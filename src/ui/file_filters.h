@@ -17,6 +17,8 @@ inline const gui::FileFilter kJpeg{"JPEG (smaller)", {"jpg", "jpeg"}};
 inline const gui::FileFilter kFlythrough{"Flythrough JSON", {"json"}};
 inline const gui::FileFilter kMp4{"MP4 video", {"mp4"}};
 inline const gui::FileFilter kGlb{"glTF binary", {"glb"}};
+inline const gui::FileFilter kHtmlReport{"HTML report", {"html"}};
+inline const gui::FileFilter kReviewSheet{"Review sheet (plain text)", {"txt"}};
 inline const gui::FileFilter kUsd{"USD stage", {"usda"}};
 
 inline gui::FileFilter data_and_projects() {

@@ -15,6 +15,7 @@
 #include "app/panorama/e57_photos.h"
 #include "app/panorama/panorama.h"
 #include "app/placing/splat_merge.h"
+#include "app/report/report.h"
 #include "app/review/components.h"
 #include "app/review/review.h"
 #include "gui/gui.h"
@@ -31,6 +32,7 @@
 #include "ui/placing/placing_windows.h"
 #include "ui/project/project_commands.h"
 #include "ui/properties/properties_panel.h"
+#include "ui/report/report_dialog.h"
 #include "ui/review/review_ui.h"
 #include "ui/section/section_ui.h"
 #include "ui/tour.h"
@@ -87,6 +89,8 @@ void update(App& app) {
   image_export_progress(app);
   export_dialog(app);
   poll_splat_lod(app);
+  report_dialog(app);
+  poll_report(app);
   poll_decomposition(app);
   poll_scene_graph(app);
   apply_review_labels_when_due(app, now);

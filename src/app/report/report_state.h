@@ -1,8 +1,8 @@
 #pragma once
 
-#include <bitset>
-
 #include "app/jobs/job_slot.h"
+#include "base/result.h"
+#include "core/report/volume_risk.h"
 
 namespace qeb {
 
@@ -20,7 +20,7 @@ struct ReportSettings {
   bool rep_cloud = true;   // What the cloud holds,
   bool rep_views = true;   // and the rendered views with it.
 
-  std::bitset<16> material_flags = 0xFFFF;  // By class id.
+  MaterialFlags material_flags = MaterialFlags().set();
 };
 
 // The text for the status line, or why no report was written.

@@ -5,6 +5,7 @@
 #include "app/flythrough/flythrough_state.h"
 #include "app/flythrough/recording.h"
 #include "app/flythrough/video_export.h"
+#include "app/report/report.h"
 #include "app/scene/install.h"
 #include "gui/gui.h"
 #include "ui/export/export_dialog.h"
@@ -113,11 +114,13 @@ void export_entries(App& app) {
   }
 }
 
-void report_entry(App&) {
-  unwired(menu_item("Build report…")
-              .tip("One self-contained HTML document from what this session measured: the as-built review with its "
-                   "per-zone punch list, the volume and what the classification is worth, the measurements you kept — "
-                   "and a provenance block that lets someone else re-derive every number."));
+void report_entry(App& app) {
+  if (menu_item("Build report…")
+          .tip("One self-contained HTML document from what this session measured: the as-built review with its "
+               "per-zone punch list, the volume and what the classification is worth, the measurements you kept — "
+               "and a provenance block that lets someone else re-derive every number.")) {
+    open_report_window(app);
+  }
 }
 
 }  // namespace
