@@ -98,7 +98,6 @@ void update(App& app) {
 
   confirmation_dialog(app);
   reposition_window(app);
-  view_legend_card(app);
   meshing_windows(app, now);
   poll_meshers(app);
   splat_merge_window(app);
@@ -119,10 +118,11 @@ void update(App& app) {
   handle_dropped_files(app);
   lay_out_window(app, now);
 
-  review_panel(app, now);
+  const gui::Rect uncovered_view = review_panel(app, now);
   class_editor_window(app);
-  const gui::Rect measure_bar = measure_window(app);
-  plan_section_window(app, measure_bar);
+  const gui::Rect measure_bar = measure_window(app, uncovered_view);
+  const gui::Rect tool_bars = plan_section_window(app, measure_bar);
+  view_legend_card(app, uncovered_view, tool_bars);
   e57_images_window(app);
   about_window(app);
   flythrough_export_window(app);

@@ -95,6 +95,18 @@ class Review : public test::UiTest {
   }
 };
 
+TEST_F(Review, ThePanelCoversNeitherTheMeasureBarNorTheColourKey) {
+  ui.window_size = {1440, 900};
+  review_slabs();
+  ui.click("Height");
+  for (const char* resize : {"expand", "shrink"}) {
+    ui.click(resize);
+    const float panel_top = ui.item("close").rect.min.y;
+    EXPECT_LT(ui.item("Measure").rect.max.y, panel_top);
+    EXPECT_LT(ui.item("above the scene's lowest point").rect.max.y, panel_top);
+  }
+}
+
 TEST_F(Review, OpensOverEverySourceOfTheDemoScenes) {
   for (const DemoScene demo : {DemoScene::IndoorRoom, DemoScene::FactoryPipework}) {
     SCOPED_TRACE(demo_menu_label(demo));

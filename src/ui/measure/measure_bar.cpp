@@ -57,8 +57,7 @@ void tool_row(App& app) {
 
 }  // namespace
 
-gui::Rect measure_window(App& app) {
-  const gui::Rect view = gui::central_rect();
+gui::Rect measure_window(App& app, gui::Rect view) {
   gui::Rect content;
   if (auto bar = gui::floating("Measure bar",
                                {.within = view, .anchor = gui::anchor::kBottom, .offset = {0, -kRaisedPoints}})) {

@@ -8,8 +8,8 @@ struct App;
 
 namespace qeb::ui {
 
-// The bar at the bottom of the 3D view. Returns the room that it takes.
-gui::Rect measure_window(App& app);
+// The bar at the bottom of `view`, the uncovered part of the 3D view. Returns the room that it takes.
+gui::Rect measure_window(App& app, gui::Rect view);
 
 // The figures of the live volume, for the lower part of that bar.
 void volume_panel(App& app);

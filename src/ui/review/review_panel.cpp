@@ -133,12 +133,17 @@ void reopen_button(App& app) {
 
 }  // namespace
 
-void review_panel(App& app, double now) {
+gui::Rect review_panel(App& app, double now) {
   ReviewState& review = *app.scene.review;
   if (review.grid) review.grid->hovered.reset();
   const gui::Rect view = gui::central_rect();
-  if (!app.scene.derived.decomposition || view.width() < kMinViewSide || view.height() < kMinViewSide) return;
-  review.open_grid() ? open_panel(app, now) : reopen_button(app);
+  if (!app.scene.derived.decomposition || view.width() < kMinViewSide || view.height() < kMinViewSide) return view;
+  if (!review.open_grid()) {
+    reopen_button(app);
+    return view;
+  }
+  open_panel(app, now);
+  return {view.min, {view.max.x, std::max(gui::last_rect().min.y, view.min.y)}};
 }
 
 }  // namespace qeb::ui

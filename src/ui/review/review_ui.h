@@ -14,8 +14,9 @@ namespace qeb::ui {
 void review_keys(App& app, double now);
 void review_escape_key(App& app);
 
-// The panel over the bottom of the 3D view, or the button that reopens it; and the editor of a class.
-void review_panel(App& app, double now);
+// The panel over the bottom of the 3D view, or the button that reopens it. Returns what the panel leaves of the view.
+gui::Rect review_panel(App& app, double now);
+
 void class_editor_window(App& app);
 
 // Takes the 3D view's clicks and drags that pick components. True while a box or lasso has the pointer.

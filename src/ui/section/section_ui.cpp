@@ -62,16 +62,8 @@ void paint_arrow(const gui::Painter& painter, Vec2 tail, Vec2 tip) {
   }
 }
 
-}  // namespace
-
-void plan_section_window(App& app, gui::Rect below) {
+void section_bar(App& app, gui::Rect below) {
   SectionSettings& section = app.scene.section;
-  if (section.state == SectionState::Off) return;
-  if (section.state == SectionState::View2d && gui::consume_key(gui::Key::escape)) {
-    toggle_view_2d(app);
-    app.messages.status("Left the 2D section view.");
-  }
-
   constexpr float kGapPoints = 4;
   const gui::Rect view = gui::central_rect();
   gui::Frame frame = theme::kToolBarFrame;
@@ -92,6 +84,19 @@ void plan_section_window(App& app, gui::Rect below) {
   cut_sliders(app.scene);
   gui::separator();
   view_buttons(app);
+}
+
+}  // namespace
+
+gui::Rect plan_section_window(App& app, gui::Rect below) {
+  const SectionState state = app.scene.section.state;
+  if (state == SectionState::Off) return below;
+  if (state == SectionState::View2d && gui::consume_key(gui::Key::escape)) {
+    toggle_view_2d(app);
+    app.messages.status("Left the 2D section view.");
+  }
+  section_bar(app, below);
+  return below.united(gui::last_rect());
 }
 
 void paint_section_plane(const App& app, const gui::Canvas& view) {

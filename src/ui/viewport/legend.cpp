@@ -11,6 +11,7 @@ namespace {
 namespace theme = gui::theme;
 
 constexpr float kCardWidth = 236;
+constexpr float kTallestCard = 120;
 constexpr Vec2 kCardOffset{-24, -22};
 constexpr gui::Frame kCard{.margin = {10, 8},
                            .fill = {19, 22, 27, 240},
@@ -110,6 +111,14 @@ void dataset_chip(const ColourLegend::Chip& chip) {
   gui::label(chip.name).size(10.5f);
 }
 
+// The part of `view` in whose corner the card does not meet the bars; all of it if there is no room above them.
+gui::Rect clear_of(gui::Rect bars, gui::Rect view) {
+  const float card_left = view.max.x + kCardOffset.x - kCardWidth - 2 * kCard.margin.x;
+  const bool in_the_way = bars.max.x > card_left;
+  const bool room_above = bars.min.y + kCardOffset.y - kTallestCard > view.min.y;
+  return in_the_way && room_above ? gui::Rect{view.min, {view.max.x, bars.min.y}} : view;
+}
+
 }  // namespace
 
 std::optional<float> colour_legend_ui(const ColourLegend& legend, float width) {
@@ -129,11 +138,11 @@ std::optional<float> colour_legend_ui(const ColourLegend& legend, float width) {
   return clicked;
 }
 
-void view_legend_card(App& app) {
+void view_legend_card(App& app, gui::Rect view, gui::Rect tool_bars) {
   const auto legend = view_legend(app.scene);
   if (!legend) return;
   const auto card = gui::floating("Legend", {.frame = kCard,
-                                             .within = gui::central_rect(),
+                                             .within = clear_of(tool_bars, view),
                                              .anchor = gui::anchor::kBottomRight,
                                              .offset = kCardOffset,
                                              .width = kCardWidth});
