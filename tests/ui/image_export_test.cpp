@@ -61,6 +61,17 @@ TEST_F(ImageExportTest, OneImageIsSavedAtATime) {
   EXPECT_THAT(must(os::read_file(files / "first.JPG")), StartsWith("\xFF\xD8"));
 }
 
+TEST_F(ImageExportTest, ANewSceneEndsOnlyAnExportThatIsNotRenderedYet) {
+  start_image_export(app, files / "rendered.png");
+  while (!app.exports->image->encoder.running()) step_image_export(app);
+  show_cloud(clustered_cloud(10));
+  start_image_export(app, files / "unrendered.png");
+  show_cloud(clustered_cloud(20));
+  wait_for_image();
+  EXPECT_THAT(files.names(), testing::ElementsAre("rendered.png"));
+  EXPECT_THAT(app.messages.notice.value().text, testing::HasSubstr("unrendered.png was not saved"));
+}
+
 TEST_F(ImageExportTest, FailuresGoToTheStatusLineAlone) {
   start_image_export(app, files / "missing" / "view.png");
   wait_for_image();

@@ -69,6 +69,13 @@ void start_image_export(App& app, const fs::path& path) {
   app.messages.status("Exporting {}×{} image…", size.width, size.height);
 }
 
+void drop_unrendered_image(App& app) {
+  std::optional<ImageExport>& image = app.exports->image;
+  if (!image || image->encoder.running()) return;
+  app.messages.notify_warning("{} was not saved: another dataset replaced the scene first.", image->path);
+  image.reset();
+}
+
 void step_image_export(App& app) {
   if (!app.exports->image) return;
   if (const auto outcome = advance(app, *app.exports->image)) {

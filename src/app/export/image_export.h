@@ -22,6 +22,9 @@ gpu::Size saved_image_size(gpu::Size viewport_px, bool orthographic, uint32_t ma
 // JPEG if the path's extension says so, and PNG otherwise.
 void start_image_export(App& app, const fs::path& path);
 
+// For when the scene goes. A picture that is already rendered is still written.
+void drop_unrendered_image(App& app);
+
 // Once a frame.
 void step_image_export(App& app);
 

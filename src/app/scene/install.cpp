@@ -1,6 +1,7 @@
 #include "app/scene/install.h"
 
 #include "app/app.h"
+#include "app/export/image_export.h"
 #include "app/graph/graph_state.h"
 #include "app/measure/measure_state.h"
 #include "app/panorama/e57_photos.h"
@@ -42,6 +43,7 @@ void report_loaded(App& app) {
 
 void install_dataset(App& app, LoadedDataset dataset, double now, InstallOptions options) {
   exit_panorama(app);
+  drop_unrendered_image(app);
   SceneState& scene = app.scene = {};
   scene.source_path = std::move(options.source_path);
   scene.is_preview = options.is_preview;
