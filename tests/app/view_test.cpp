@@ -63,6 +63,16 @@ TEST_F(Viewing, HeightColoursAndTheirKeyFollowTheUpAxis) {
   EXPECT_EQ(point_colour_source(app).colour_of(3599), Rgb8(40, 60, 180));
 }
 
+TEST_F(Viewing, HeightColoursKeepToTheirKeyWhenALayerRaisesTheScene) {
+  install(ramp_cloud());
+  choose_colour_mode(app, ColourMode::height());
+  load(folder.write("mast.xyz", "30 30 0\n30 30 50\n"), LoadAs::Layer);
+  EXPECT_EQ(view_legend(app.scene)->hi, 50);
+  const auto shown = picture();
+  recolour_points(app);
+  EXPECT_TRUE(shown == picture());
+}
+
 TEST_F(Viewing, HiddenAndSoloClassesLeaveTheView) {
   install(test::clustered_cloud(3));
   app.scene.labels.set_classes(share<uint8_t>({0, 1, 200}));

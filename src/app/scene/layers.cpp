@@ -85,6 +85,8 @@ bool add_comparison_layer(App& app, LoadedDataset dataset, const fs::path& path,
       .mesh = data->mesh ? std::make_shared<const MeshData>(*std::move(data->mesh)) : nullptr,
   });
   scene.scene_bounds.add(store->bounds());
+  // The height ramp spans the whole scene, which may just have grown.
+  if (scene.colouring.colour_mode == ColourMode::height()) recolour_points(app);
 
   const ViewSphere sphere{dataset.view_sphere.centre + shift, dataset.view_sphere.radius};
   if (frame_at) glide_to(app, sphere, *frame_at, CameraTransition::Kind::AddedLayer);
