@@ -2,6 +2,9 @@
 #include <latch>
 
 #include "app/load/dataset.h"
+#include "app/load/load_job.h"
+#include "core/demo/demo_scene.h"
+#include "fixtures/las_writer.h"
 #include "os/file.h"
 #include "support/clouds.h"
 #include "ui/ui_test.h"
@@ -131,6 +134,45 @@ TEST_F(OpeningTest, TheStripFollowsALoadEstimatesTheRestAndCancels) {
   release->count_down();
   finish_jobs();
   EXPECT_TRUE(ui.shows("Load cancelled."));
+}
+
+TEST_F(OpeningTest, ALargeFileShowsAPreviewAndItsResultKeepsTheUsersView) {
+  std::vector<fixtures::LasPoint> points;
+  for (int i = 0; i < 10'000; ++i) points.push_back({{i % 100, i / 100, i % 7}});
+  const fs::path path = files / "large.las";
+  must(os::write_file(path, fixtures::write_las(points, 0)));
+  const ScopedEnv small_previews("QEB_PREVIEW_PTS", "500");
+
+  // The real load, whose result is held back until the preview has been looked at.
+  const auto release = std::make_shared<std::latch>(1);
+  auto [sender, receiver] = make_channel<LoadedDataset>();
+  app.loader = {.previews = std::move(receiver), .load_path = path, .load_name = "large.las"};
+  app.loader.job.start("qeb-load", [path, release, previews = std::optional(std::move(sender))](Progress& progress) {
+    auto dataset = load_dataset_thread(path, "large.las", previews, progress);
+    release->wait();
+    return dataset;
+  });
+  ui.run_until([&] { return app.scene.point_count() > 500; });
+  EXPECT_EQ(status(), "Loading large.las — 2,000 points shown…");
+  EXPECT_EQ(app.scene.source_path, path);
+  EXPECT_FALSE(app.scene.cache_source());
+
+  ui.advance(2);
+  ui.scroll_at(ui.item("Viewport").rect.centre(), 2);
+  const OrbitCamera chosen = app.view.camera;
+  release->count_down();
+  finish_jobs();
+  EXPECT_EQ(status(), "Loaded large.las — 10,000 points.");
+  EXPECT_EQ(app.view.camera, chosen);
+}
+
+TEST_F(OpeningTest, EveryDemoSceneOpensFromTheMenu) {
+  open_file(write_points("yard.xyz"));
+  for (const DemoScene scene : kDemoScenes) {
+    ui.choose({"File", "Demo scenes", std::string(demo_menu_label(scene))});
+    EXPECT_THAT(layer_names(), ElementsAre(demo_dataset_name(scene)));
+    EXPECT_FALSE(app.scene.source_path);
+  }
 }
 
 TEST_F(OpeningTest, AboutShowsWhereTheIndexIsAndClearsTheCacheAfterAQuestion) {
