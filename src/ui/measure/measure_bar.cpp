@@ -10,6 +10,7 @@ namespace {
 namespace theme = gui::theme;
 
 constexpr float kRaisedPoints = 52;
+constexpr Vec2 kCornerOffset{8, -8};
 constexpr float kRulerButtonPoints = 34;
 
 struct ModeButton {
@@ -55,12 +56,18 @@ void tool_row(App& app) {
   if (gui::button("🗙").tip("Clear")) clear_measurement(app);
 }
 
+// Above a panel the middle is where the scene is, so the bar steps aside.
+gui::FloatingOptions bar_placement(gui::Rect view) {
+  const bool above_panel = view.max.y < gui::central_rect().max.y;
+  if (above_panel) return {.within = view, .anchor = gui::anchor::kBottomLeft, .offset = kCornerOffset};
+  return {.within = view, .anchor = gui::anchor::kBottom, .offset = {0, -kRaisedPoints}};
+}
+
 }  // namespace
 
 gui::Rect measure_window(App& app, gui::Rect view) {
   gui::Rect content;
-  if (auto bar = gui::floating("Measure bar",
-                               {.within = view, .anchor = gui::anchor::kBottom, .offset = {0, -kRaisedPoints}})) {
+  if (auto bar = gui::floating("Measure bar", bar_placement(view))) {
     tool_row(app);
     content = gui::last_rect();
     if (app.windows.measure && has_volume_boundary(app)) volume_panel(app);
