@@ -38,6 +38,8 @@ Status write_fully(size_t length, Step step) {
 
 Status check(int return_code) { return return_code == 0 ? Status() : last_error(); }
 
+fs::path descriptor_path(int descriptor) { return fmt::format("/proc/self/fd/{}", descriptor); }
+
 }  // namespace
 
 std::unexpected<Error> last_error() { return fail_with({errno, std::generic_category()}); }
@@ -61,6 +63,13 @@ Result<File> File::open(const fs::path& path) {
 Result<File> File::create(const fs::path& path) { return open_with(path, O_RDWR | O_CREAT | O_TRUNC); }
 Result<File> File::create_new(const fs::path& path) { return open_with(path, O_RDWR | O_CREAT | O_EXCL); }
 Result<File> File::append(const fs::path& path) { return open_with(path, O_WRONLY | O_CREAT | O_APPEND); }
+
+Result<File> File::create_unnamed(const fs::path& directory) {
+  File file = QEB_TRY(open_with(directory.empty() ? "." : directory, O_RDWR | O_TMPFILE));
+  // Without /proc it could never be given a name.
+  QEB_TRY(check(::access(descriptor_path(file.descriptor_).c_str(), F_OK)));
+  return file;
+}
 
 File::File(File&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
 
@@ -97,6 +106,10 @@ Status File::write_at(uint64_t offset, Bytes bytes) const {
 }
 
 Status File::set_length(uint64_t length) { return check(::ftruncate(descriptor_, static_cast<off_t>(length))); }
+
+Status File::link_as(const fs::path& path) const {
+  return check(::linkat(AT_FDCWD, descriptor_path(descriptor_).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW));
+}
 
 Status File::sync() { return check(::fsync(descriptor_)); }
 

@@ -25,6 +25,10 @@ class File {
   // Like `create`, but fails if the file exists.
   static Result<File> create_new(const fs::path& path);
 
+  // A file in `directory` that vanishes when it is closed, unless `link_as` has named it. Not every file system can
+  // hold one.
+  static Result<File> create_unnamed(const fs::path& directory);
+
   // For writing at the end; creates the file if need be.
   static Result<File> append(const fs::path& path);
 
@@ -43,6 +47,9 @@ class File {
   Status write_at(uint64_t offset, Bytes bytes) const;
 
   Status set_length(uint64_t length);
+
+  // Names a file from `create_unnamed`; fails if the name is taken.
+  Status link_as(const fs::path& path) const;
 
   // Returns once the contents are on the disk.
   Status sync();

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include "os/atomic_file.h"
 #include "os/mapped_file.h"
 #include "support/support.h"
@@ -51,6 +53,18 @@ TEST(AtomicFile, AFailedWriteKeepsTheTargetAndLeavesNoLitter) {
   }
   EXPECT_EQ(must(read_file(target)), "old");
   EXPECT_EQ(folder.names(), std::vector<std::string>{"index"});
+}
+
+TEST(AtomicFileDeathTest, AKilledWriterLeavesNoLitter) {
+  const test::TempDir folder;
+  if (!File::create_unnamed(folder.path())) GTEST_SKIP() << "this file system has no unnamed files";
+  const auto die_while_writing = [&] {
+    AtomicFile index = must(AtomicFile::create(folder / "index"));
+    must(index.file().write(std::vector<uint8_t>(100)));
+    std::raise(SIGKILL);
+  };
+  EXPECT_EXIT(die_while_writing(), testing::KilledBySignal(SIGKILL), "");
+  EXPECT_TRUE(folder.names().empty());
 }
 
 }  // namespace

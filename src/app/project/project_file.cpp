@@ -49,7 +49,7 @@ Status save_project_manifest(ProjectData project, const fs::path& target) {
   write_label_section(writer, project.seg_labels);
   write_label_section(writer, project.class_labels);
   write_label_section(writer, project.inst_labels);
-  QEB_TRY(context(writer.finish(), "writing {}", file.temporary_path()));
+  QEB_TRY(context(writer.finish(), "writing {}.tmp", target));
   return context(file.commit(os::Durability::Synced), "renaming into {}", target);
 }
 
