@@ -39,6 +39,7 @@ Status run(const std::optional<fs::path>& path) {
 int main(int argc, char** argv) {
   qeb::os::install_crash_hook();
   qeb::log::configure_from_environment();
+  qeb::log::use_standard_output();
   const qeb::Status outcome = qeb::run(qeb::start_path(std::span(argv, argc).subspan(argc > 0 ? 1 : 0)));
   if (!outcome) qeb::log::plain("Error: {}", outcome.error().chain());
   return outcome ? EXIT_SUCCESS : EXIT_FAILURE;

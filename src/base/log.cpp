@@ -27,15 +27,23 @@ constexpr std::array<LevelName, 6> kLevels = {{{"trace", spdlog::level::trace},
                                                {"error", spdlog::level::err},
                                                {"off", spdlog::level::off}}};
 
-struct Logger {
-  Logger() {
-    sink.set_level(spdlog::level::trace);
-    sink.set_pattern("%Y-%m-%dT%H:%M:%S.%e %^%l%$ %v");
-  }
+// The level of each module prefix.
+using Filter = std::map<std::string, Level>;
 
+template <class Stream>
+spdlog::logger make_sink() {
+  const bool may_colour = env::text("NO_COLOR").value_or("").empty();
+  spdlog::logger sink("qeb",
+                      std::make_shared<Stream>(may_colour ? spdlog::color_mode::automatic : spdlog::color_mode::never));
+  sink.set_level(spdlog::level::trace);
+  sink.set_pattern("%Y-%m-%dT%H:%M:%S.%e %^%l%$ %v");
+  return sink;
+}
+
+struct Logger {
   std::mutex mutex;
-  std::map<std::string, Level> level_by_prefix = {{"", Level::Warn}};
-  spdlog::logger sink{"qeb", std::make_shared<spdlog::sinks::stderr_color_sink_mt>()};
+  Filter level_by_prefix = {{"", Level::Warn}};
+  spdlog::logger sink = make_sink<spdlog::sinks::stderr_color_sink_mt>();
 };
 
 // Never destroyed: workers may still log while the process exits.
@@ -51,21 +59,30 @@ std::optional<Level> parse_level(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<Filter> parse_filter(std::string_view directives) {
+  Filter filter;
+  for (const std::string_view directive : split(directives, ',')) {
+    if (trim(directive).empty()) continue;
+    const auto fields = split(directive, '=');
+    const auto level = parse_level(fields.back());
+    if (!level || fields.size() > 2) return std::nullopt;
+    filter[std::string(fields.size() == 2 ? trim(fields.front()) : "")] = *level;
+  }
+  return filter;
+}
+
 }  // namespace
 
 void configure(std::string_view directives) {
-  std::map<std::string, Level> level_by_prefix;
-  for (const std::string_view directive : split(directives, ',')) {
-    const auto fields = split(directive, '=');
-    if (const auto level = parse_level(fields.back()); level && fields.size() <= 2) {
-      level_by_prefix[std::string(fields.size() == 2 ? trim(fields.front()) : "")] = *level;
-    }
-  }
+  auto filter = parse_filter(directives);
+  if (!filter) filter = parse_filter(kDefaultDirectives);
   const std::scoped_lock lock(logger().mutex);
-  logger().level_by_prefix = std::move(level_by_prefix);
+  logger().level_by_prefix = *std::move(filter);
 }
 
 void configure_from_environment() { configure(env::text("QEB_LOG").value_or(std::string(kDefaultDirectives))); }
+
+void use_standard_output() { logger().sink = make_sink<spdlog::sinks::stdout_color_sink_mt>(); }
 
 bool enabled(Level level, std::string_view module) {
   const std::scoped_lock lock(logger().mutex);

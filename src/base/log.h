@@ -1,6 +1,6 @@
 #pragma once
 
-// Levelled log lines on the standard error stream, filtered by module path ("qeb_io::cache").
+// Levelled log lines, filtered by module path ("qeb_io::cache").
 
 #include <string_view>
 
@@ -11,11 +11,16 @@ namespace qeb::log {
 enum class Level { Trace, Debug, Info, Warn, Error, Off };
 
 // Sets the filter from comma-separated `level` and `module=level` directives. The longest module prefix decides; what
-// no directive names is off. Directives that cannot be read are passed over.
+// no directive names is off. Unless every directive can be read, the default applies: information and above, and only
+// warnings from the GPU layer.
 void configure(std::string_view directives);
 
-// Takes the directives from QEB_LOG; without it, information and above, and only warnings from the GPU layer.
+// Takes the directives from QEB_LOG.
 void configure_from_environment();
+
+// Lines go to the standard error stream until this is called, which must be before other threads log. They are
+// coloured on a terminal, unless NO_COLOR is set.
+void use_standard_output();
 
 bool enabled(Level level, std::string_view module);
 void write(Level level, std::string_view module, std::string_view message);

@@ -4,6 +4,7 @@
 #include "base/env.h"
 #include "base/json.h"
 #include "base/log.h"
+#include "os/file.h"
 #include "support/support.h"
 
 namespace qeb {
@@ -59,11 +60,33 @@ TEST(Env, NumbersClampAndFallBack) {
 }
 
 TEST(Log, LongestModulePrefixDecides) {
-  log::configure("warn,qeb_io=debug,qeb_io::step=off,nonsense");
+  log::configure("warn,qeb_io=debug,qeb_io::step=off");
   EXPECT_TRUE(log::enabled(log::Level::Debug, "qeb_io::cache"));
   EXPECT_FALSE(log::enabled(log::Level::Error, "qeb_io::step"));
   EXPECT_FALSE(log::enabled(log::Level::Info, "qeb::app"));
   EXPECT_TRUE(log::enabled(log::Level::Warn, "qeb::app"));
+}
+
+TEST(Log, APartlyValidFilterGivesTheDefault) {
+  for (const char* directives : {"off,nonsense", "debug,qeb_io=loud", "a=b=off"}) {
+    log::configure(directives);
+    EXPECT_TRUE(log::enabled(log::Level::Info, "qeb_io")) << directives;
+    EXPECT_FALSE(log::enabled(log::Level::Debug, "qeb_io")) << directives;
+    EXPECT_FALSE(log::enabled(log::Level::Info, "qeb_gpu")) << directives;
+  }
+}
+
+TEST(LogDeathTest, TheProgramLogsToTheStandardOutput) {
+  const test::TempDir folder;
+  const auto log_a_line = [&] {
+    if (!std::freopen((folder / "output").c_str(), "w", stdout)) std::abort();
+    log::configure("info");
+    log::use_standard_output();
+    log::info("qeb_io", "{} columns", 3);
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(log_a_line(), testing::ExitedWithCode(0), "^$");
+  EXPECT_TRUE(test::must(os::read_file(folder / "output")).ends_with(" info qeb_io: 3 columns\n"));
 }
 
 TEST(Channel, DeliversInOrderThenDisconnects) {
