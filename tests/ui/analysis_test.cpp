@@ -1,4 +1,9 @@
+#include "app/analysis/comparison.h"
 #include "app/analysis/labelling_jobs.h"
+#include "app/analysis/normals.h"
+#include "app/analysis/voxels.h"
+#include "app/meshing/meshing.h"
+#include "app/review/components.h"
 #include "app/scene/install.h"
 #include "base/display.h"
 #include "os/memory.h"
@@ -175,13 +180,29 @@ TEST_F(Analyses, AStreamedCloudIsThinnedOnlyAfterAYes) {
 }
 
 TEST_F(Analyses, NothingOfAnOldScenesJobArrives) {
+  const fs::path layer = files.write("layer.xyz", as_xyz(room_cloud()));
+  const std::pair<std::string_view, std::function<void(App&)>> jobs[] = {
+      {"classification", start_segment_then_classify},
+      {"normals", start_normals},
+      {"voxels", start_voxelize},
+      {"surface", start_poisson},
+      {"clean mesh", start_clean_mesh},
+      {"alignment", start_layer_alignment},
+      {"comparison", [](App& app) { start_compare(app, 0); }},
+      {"decomposition", [](App& app) { start_decompose_job(app); }},
+  };
   show_cloud(room_cloud());
-  start_segment_then_classify(app);
-  install_dataset(app, test::must(make_dataset("next", room_cloud())), 0);
-  ASSERT_TRUE(wait_for_job_threads(std::chrono::minutes(2)));
-  finish_jobs();
-  EXPECT_FALSE(labels.any());
-  EXPECT_EQ(status(), "Loaded next — 21,600 points.");
+  for (const auto& [name, start] : jobs) {
+    SCOPED_TRACE(name);
+    add_layer(layer);
+    start(app);
+    ASSERT_TRUE(any_job_running());
+    install_dataset(app, test::must(make_dataset("next", room_cloud())), 0);
+    ASSERT_TRUE(wait_for_job_threads(std::chrono::minutes(2)));
+    finish_jobs();
+    EXPECT_FALSE(labels.any());
+    EXPECT_EQ(status(), "Loaded next — 21,600 points.");
+  }
 }
 
 }  // namespace
