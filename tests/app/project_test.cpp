@@ -103,6 +103,7 @@ TEST_F(Projects, LabelsThatDoNotFitAreNeitherBoundNorOverwritten) {
       {[](ProjectData& data) { data.manifest.fingerprint.points = 1200; }, "(1,200 points then, 50 now)"},
       {[](ProjectData& data) { data.inst_labels = share<uint32_t>({1}); }, "damaged"},
       {[](ProjectData& data) { data.manifest.seg_count = UINT64_MAX; }, "damaged"},
+      {[](ProjectData& data) { data.manifest.seg_count = kPoints - 1; }, "damaged"},
       {[](ProjectData& data) { data.manifest.fingerprint.order ^= 2; }, "not in the order"}};
   const Labels labels = app.scene.labels;
   for (const auto& [edit, expected] : cases) {

@@ -1,6 +1,7 @@
 #include "app/placing/placing.h"
 
 #include "app/analysis/comparison.h"
+#include "app/graph/graph_state.h"
 #include "app/scene/layers.h"
 #include "core/meshing/sampling.h"
 #include "io/load.h"
@@ -101,6 +102,7 @@ TEST_F(Placing, MovingThePrimaryKeepsLayersAndLabelsAndDropsStaleResults) {
   show_cloud(ground);
   add_layer(ground);
   app.scene.labels.set_classes(share(std::vector<uint8_t>(8000)));
+  app.scene.graph->saved_spaces.emplace();
   start_compare(app, 0);
   start_layer_alignment(app);
   finish_jobs();
@@ -113,7 +115,7 @@ TEST_F(Placing, MovingThePrimaryKeepsLayersAndLabelsAndDropsStaleResults) {
   EXPECT_GT(app.scene.store->bounds_min.z, 98);
   EXPECT_EQ(app.renderer.layer_point_total(), 8000u);
   EXPECT_TRUE(app.scene.labels.class_labels);
-  EXPECT_FALSE(app.scene.derived.deviation || app.scene.placing->pending_alignment);
+  EXPECT_FALSE(app.scene.derived.deviation || app.scene.placing->pending_alignment || app.scene.graph->saved_spaces);
 }
 
 TEST_F(Placing, AStreamedCloudIsRefused) {

@@ -44,6 +44,7 @@ void forget_results_of_position(SceneState& scene) {
   forget_components(scene);
   scene.review->review_open = false;
   scene.graph->built.reset();
+  scene.graph->saved_spaces.reset();
   scene.measuring->forget_points();
   for (JobHandle* job : std::initializer_list<JobHandle*>{&scene.jobs.normals, &scene.jobs.voxels, &scene.jobs.surface,
                                                           &scene.jobs.clean_mesh, &scene.jobs.decomposition}) {

@@ -54,6 +54,12 @@ void restore_measurement(App& app, const Manifest& manifest, Vec3 shift) {
   }
 }
 
+bool segment_ids_fit(const ProjectData& project, uint64_t point_count) {
+  if (!project.seg_labels) return true;
+  const uint64_t count = project.manifest.seg_count;
+  return count <= point_count && std::ranges::all_of(*project.seg_labels, [count](uint32_t id) { return id < count; });
+}
+
 // Fails in words if binding the saved labels would give points the labels of others.
 Status check_labels_fit(const ProjectData& project, const Fingerprint& now) {
   const Fingerprint& then = project.manifest.fingerprint;
@@ -63,7 +69,7 @@ Status check_labels_fit(const ProjectData& project, const Fingerprint& now) {
   }
   const auto fits = [&](const auto& labels) { return !labels || labels->size() == now.points; };
   if (!fits(project.seg_labels) || !fits(project.class_labels) || !fits(project.inst_labels) ||
-      (project.seg_labels && project.manifest.seg_count > now.points)) {
+      !segment_ids_fit(project, now.points)) {
     return fail("This project is damaged");
   }
   if (then.order != 0 && then.order != now.order && then.len == now.len) {
@@ -179,8 +185,9 @@ void apply_pending_project(App& app, std::shared_ptr<OpeningProject> project) {
   if (manifest.deviation_tol >= kDeviationTolRange.min && manifest.deviation_tol <= kDeviationTolRange.max) {
     app.settings.deviation_tol = manifest.deviation_tol;
   }
-  restore_labels(app, *project);
+  // The saved spaces describe the placed cloud, and a move drops them.
   if (scene.store) restore_saved_placement(app, manifest, SavedPlacement::kPrimarySlot, scene.items.front().id);
+  restore_labels(app, *project);
   restore_saved_view(scene, manifest.view);
   recolour_points(app);
   if (scene.colouring.colour_mode == ColourMode::normals()) start_normals(app);
