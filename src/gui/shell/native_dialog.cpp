@@ -47,15 +47,40 @@ GtkFileChooserNative* create_dialog(const FileRequest& request) {
   return dialog;
 }
 
+std::optional<std::string> chosen_extension(GtkFileChooser* chooser, const FileRequest& request) {
+  GtkFileFilter* chosen = gtk_file_chooser_get_filter(chooser);
+  for (const FileFilter& filter : request.filters) {
+    const bool in_force = !chosen || filter.name == gtk_file_filter_get_name(chosen);
+    if (in_force && !filter.extensions.empty()) return filter.extensions.front();
+  }
+  return std::nullopt;
+}
+
 // Writers go by the extension, so the name in a save dialog follows the chosen filter.
 void follow_filter(GtkFileChooser* chooser, GParamSpec*, const FileRequest* request) {
-  GtkFileFilter* chosen = gtk_file_chooser_get_filter(chooser);
+  const auto extension = chosen_extension(chooser, *request);
   g_autofree char* name = gtk_file_chooser_get_current_name(chooser);
-  if (!chosen || !name || !*name) return;
-  for (const FileFilter& filter : request->filters) {
-    if (filter.name != gtk_file_filter_get_name(chosen) || filter.extensions.empty()) continue;
-    gtk_file_chooser_set_current_name(chooser, fs::path(name).replace_extension(filter.extensions.front()).c_str());
+  if (!extension || !name || !*name) return;
+  gtk_file_chooser_set_current_name(chooser, fs::path(name).replace_extension(*extension).c_str());
+}
+
+// GTK returns a name as it was typed. One without an extension gets that of its filter, or no dialog would list the file
+// and no reader would know it.
+std::optional<fs::path> ask_for_path(GtkFileChooserNative* dialog, const FileRequest& request) {
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  while (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    g_autofree char* name = gtk_file_chooser_get_filename(chooser);
+    if (!name) break;
+    fs::path path = name;
+    const auto extension = request.kind == FileRequest::Kind::save ? chosen_extension(chooser, request) : std::nullopt;
+    if (!extension || path.has_extension()) return path;
+    path.replace_extension(*extension);
+    if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) return path;
+    // The user has not yet agreed to overwrite this one.
+    gtk_file_chooser_set_current_folder(chooser, path.parent_path().c_str());
+    gtk_file_chooser_set_current_name(chooser, path.filename().c_str());
   }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -70,7 +95,8 @@ std::optional<fs::path> run_native_dialog(const FileRequest& request, std::funct
 
   GtkFileChooserNative* dialog = create_dialog(request);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-  if (!last_folder.empty()) gtk_file_chooser_set_current_folder(chooser, last_folder.c_str());
+  const bool folder_proposed = fs::path(request.default_name).has_parent_path();
+  if (!folder_proposed && !last_folder.empty()) gtk_file_chooser_set_current_folder(chooser, last_folder.c_str());
   if (request.kind == FileRequest::Kind::save && request.filters.size() > 1) {
     g_signal_connect(dialog, "notify::filter", G_CALLBACK(follow_filter), const_cast<FileRequest*>(&request));
   }
@@ -79,16 +105,14 @@ std::optional<fs::path> run_native_dialog(const FileRequest& request, std::funct
     return G_SOURCE_CONTINUE;
   };
   const guint timer = g_timeout_add(kWaitingIntervalMs, call, &while_waiting);
-  const bool accepted = gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT;
+  const auto path = ask_for_path(dialog, request);
   g_source_remove(timer);
 
-  g_autofree char* name = accepted ? gtk_file_chooser_get_filename(chooser) : nullptr;
   g_object_unref(dialog);
   // Nothing else runs GTK's loop, which still has to take the dialog off the screen.
   while (gtk_events_pending()) gtk_main_iteration();
-  if (!name) return std::nullopt;
-  last_folder = fs::path(name).parent_path();
-  return name;
+  if (path) last_folder = path->parent_path();
+  return path;
 }
 
 }  // namespace qeb::gui
