@@ -141,9 +141,11 @@ Scope tool_window(std::string_view title, bool& open, WindowOptions options) {
   const bool resizable = options.height > 0;
   const Vec2 size = glm::min(resizable ? memory.size : Vec2(options.width, max_size.y), max_size);
 
-  // Until it is touched a window stays centred; from then on its title bar stays put as it grows.
-  const auto placed = [&memory](Vec2 outer) {
-    return kept_on_screen(memory.corner.value_or(screen_rect().centre() - outer / 2.0f), outer);
+  // Until it is touched a window stays where it opened; from then on its title bar stays put as it grows.
+  const auto placed = [&memory, aside = options.aside](Vec2 outer) {
+    const Vec2 opened_at = aside ? central_rect().at(anchor::kTopRight) + Vec2(-outer.x - kWindowGap, kWindowGap)
+                                 : screen_rect().centre() - outer / 2.0f;
+    return kept_on_screen(memory.corner.value_or(opened_at), outer);
   };
   Scope window = sheet(make_id("sheet", title), title,
                        {.layer = Layer::windows, .frame = theme::kWindowFrame, .width = size.x, .position = placed});

@@ -38,6 +38,7 @@ struct WindowOptions {
   float width = 380;     // of the content
   float height = 0;      // 0 fits the content; a window with a height can be resized
   bool centred = false;  // stays in the middle and cannot be dragged
+  bool aside = false;    // opens in a corner of the central area, for tools whose effect is watched there
 };
 
 // A window with a title bar, shown while `open`; its close button clears `open`.

@@ -107,6 +107,14 @@ TEST_F(Analyses, AComparisonKeepsTheToleranceItRanWith) {
   EXPECT_FLOAT_EQ(app.scene.derived.deviation->stats.min, 7);
 }
 
+TEST_F(Analyses, ACancelledSegmentationDoesNotGoOnToClassify) {
+  show_cloud(room_cloud());
+  start_segment_then_classify(app);
+  app.scene.jobs.segmentation.cancel();
+  finish_jobs();
+  EXPECT_FALSE(labels.class_labels || app.messages.notice);
+}
+
 TEST_F(Analyses, NormalsAreCachedOnlyForThePointsOfTheFile) {
   const fs::path path = files.write("room.xyz", as_xyz(room_cloud()));
   open_file(path);

@@ -64,8 +64,8 @@ void follow_filter(GtkFileChooser* chooser, GParamSpec*, const FileRequest* requ
   gtk_file_chooser_set_current_name(chooser, fs::path(name).replace_extension(*extension).c_str());
 }
 
-// GTK returns a name as it was typed. One without an extension gets that of its filter, or no dialog would list the file
-// and no reader would know it.
+// GTK returns a name as it was typed. One without an extension gets that of its filter, or no dialog would list the
+// file and no reader would know it.
 std::optional<fs::path> ask_for_path(GtkFileChooserNative* dialog, const FileRequest& request) {
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   while (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {

@@ -11,7 +11,7 @@ namespace {
 
 namespace theme = gui::theme;
 
-constexpr gui::WindowOptions kWindow{.width = 400};
+constexpr gui::WindowOptions kWindow{.width = 400, .aside = true};
 
 constexpr gui::Choice<bool> kStartChoices[] = {
     {false, "where it is",

@@ -75,7 +75,8 @@ void reposition_window(App& app) {
   auto& edit = app.scene.placing->reposition;
   if (!edit) return;
   bool open = true;
-  if (auto window = gui::tool_window(fmt::format("Reposition — {}", edit->layer_name), open, {.width = 340})) {
+  if (auto window =
+          gui::tool_window(fmt::format("Reposition — {}", edit->layer_name), open, {.width = 340, .aside = true})) {
     Placement& placement = edit->edited;
     gui::note(
         "Move, turn or rescale this cloud. Nothing is written to your file — the placement is remembered with the "

@@ -7,6 +7,7 @@
 #include "app/export/cloud_export.h"
 #include "base/display.h"
 #include "gui/gui.h"
+#include "ui/icons.h"
 #include "ui/layer_chooser.h"
 #include "ui/tour.h"
 #include "ui/viewport/legend.h"
@@ -15,9 +16,11 @@ namespace qeb::ui {
 namespace {
 
 // A finished labelling: the chip shows it over the points. `export_column` is the setting that exports it, if any.
-void result_row(App& app, LabelOverlay overlay, std::string_view summary, bool* export_column = nullptr) {
+void result_row(App& app, LabelOverlay overlay, gui::Icon icon, std::string_view summary,
+                bool* export_column = nullptr) {
   const auto row = gui::row({.spacing = 4});
   if (gui::chip(overlay_name(overlay), app.scene.colouring.overlay == overlay)
+          .icon(std::move(icon))
           .tip("Colour the points by this result")) {
     toggle_overlay(app, overlay);
   }
@@ -46,7 +49,8 @@ void segmentation_controls(App& app) {
     set_tiled_analysis(app, tiled);
   }
   if (labels.segment_labels) {
-    result_row(app, LabelOverlay::Segments, format_thousands(labels.seg_count), &app.settings.exp_seg);
+    result_row(app, LabelOverlay::Segments, paint_segments_icon, format_thousands(labels.seg_count),
+               &app.settings.exp_seg);
   }
   if (labels.segmentation_degenerate) {
     gui::note("One segment holds most of the cloud, so classification will be unreliable. Try Fine.")
@@ -80,9 +84,9 @@ void classification_controls(App& app) {
   }
   if (labels.class_labels) {
     const auto used = std::ranges::count_if(labels.class_counts, [](uint64_t points) { return points > 0; });
-    result_row(app, LabelOverlay::Classes, fmt::format("{} in use", used), &app.settings.exp_class);
+    result_row(app, LabelOverlay::Classes, paint_classes_icon, std::to_string(used), &app.settings.exp_class);
   }
-  if (labels.instance_labels) result_row(app, LabelOverlay::Instances, "");
+  if (labels.instance_labels) result_row(app, LabelOverlay::Instances, paint_instances_icon, "");
 }
 
 void comparison_progress(JobHandle& job) {
@@ -93,13 +97,19 @@ void comparison_progress(JobHandle& job) {
   gui::progress_bar(job.progress()->fraction()).width(gui::available_size().x);
 }
 
-void deviation_figures(App& app, const Deviation& deviation) {
-  const DeviationStats& stats = deviation.stats;
+void deviation_row(App& app, const Deviation& deviation) {
+  const auto row = gui::row({.spacing = 4});
   if (gui::chip("Deviation", app.scene.colouring.colour_mode == ColourMode::deviation())
           .tip("Colour the points by their distance to the reference")) {
     app.scene.colouring.overlay.reset();
     choose_colour_mode(app, ColourMode::deviation());
   }
+  gui::label("vs " + deviation.reference_name).muted().size(12);
+}
+
+void deviation_figures(App& app, const Deviation& deviation) {
+  const DeviationStats& stats = deviation.stats;
+  deviation_row(app, deviation);
   if (auto grid = gui::grid("deviation", {.spacing = {12, 4}, .row_height = 0})) {
     const auto metres = [](float length) { return fmt::format("{:.3f} m", length); };
     const std::pair<std::string, std::string> rows[] = {
