@@ -99,9 +99,10 @@ void comparison_progress(JobHandle& job) {
 
 void deviation_row(App& app, const Deviation& deviation) {
   const auto row = gui::row({.spacing = 4});
-  if (gui::chip("Deviation", app.scene.colouring.colour_mode == ColourMode::deviation())
+  Colouring& colouring = app.scene.colouring;
+  if (gui::chip("Deviation", colouring.colour_mode == ColourMode::deviation() && !colouring.overlay)
           .tip("Colour the points by their distance to the reference")) {
-    app.scene.colouring.overlay.reset();
+    colouring.overlay.reset();
     choose_colour_mode(app, ColourMode::deviation());
   }
   gui::label("vs " + deviation.reference_name).muted().size(12);
