@@ -4,8 +4,8 @@
 #include "app/flythrough/flythrough_state.h"
 #include "app/panorama/panorama_state.h"
 #include "app/report/report_state.h"
+#include "app/self_test/self_test.h"
 #include "app/view/quality.h"
-#include "base/env.h"
 #include "render/video_writer.h"
 
 namespace qeb {
@@ -16,14 +16,14 @@ App::App(gpu::Device& device, gpu::Format target_format)
       settings(prefs_file.prefs),
       gpu_limits(device.limits()),
       has_ffmpeg(ffmpeg_available()),
-      self_test(env::is_set("QEB_CHAOS")) {
+      self_test(self_test_requested()) {
   choose_startup_quality(*this, device.adapter());
 }
 
 App::~App() = default;
 
 bool is_busy(const App& app) {
-  return any_job_running() || app.exports->image || app.view.arrival_glide || app.scene.splats ||
+  return app.self_test || any_job_running() || app.exports->image || app.view.arrival_glide || app.scene.splats ||
          app.flythrough->recording || app.flythrough->exporting || app.scene.panoramas->current ||
          app.renderer.has_pending_work();
 }

@@ -47,6 +47,7 @@ struct App {
   Indirect<struct ReportState> report;
   Indirect<struct FlythroughState> flythrough;
   Indirect<struct PanoramaSettings> panorama_settings;
+  Indirect<struct ChaosRun> chaos;
 
   uint64_t next_item_id = 0;
   std::optional<uint64_t> index_cache_bytes;  // The size of the per-user cache, once measured.

@@ -201,6 +201,8 @@ Status ChildProcess::write(Bytes bytes) {
 
 Result<ProcessExit> ChildProcess::finish() && { return std::exchange(running_, nullptr)->finish(); }
 
+int process_id() { return ::getpid(); }
+
 Status run_silently(const Command& command) {
   const auto id = spawn(command, {});
   if (!id) return std::unexpected(id.error().error);

@@ -13,6 +13,8 @@
 
 namespace qeb::os {
 
+int process_id();
+
 struct Command {
   std::string program;
   std::vector<std::string> arguments;

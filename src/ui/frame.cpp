@@ -18,6 +18,7 @@
 #include "app/report/report.h"
 #include "app/review/components.h"
 #include "app/review/review.h"
+#include "app/self_test/self_test.h"
 #include "gui/gui.h"
 #include "ui/about.h"
 #include "ui/confirmation.h"
@@ -82,6 +83,7 @@ void lay_out_window(App& app, double now) {
 void update(App& app) {
   const double now = gui::frame_time();
   handle_shortcuts(app);
+  chaos_step(app, now);
 
   poll_loader(app, now);
   poll_analyses(app);

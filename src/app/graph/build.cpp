@@ -31,6 +31,12 @@ void report_graph(Messages& messages, const SceneGraph& graph, size_t restored) 
 
 }  // namespace
 
+std::optional<SavedSpaces> saved_spaces_from_scene(const GraphState& state) {
+  if (!state.built) return state.saved_spaces;
+  const SceneGraph& graph = state.built->graph;
+  return SavedSpaces{graph.storeys, graph.spaces, graph.links};
+}
+
 SavedSpaces spaces_from_saved(SavedSpaces saved) {
   std::erase_if(saved.spaces,
                 [](const Space& space) { return space.outline.empty() || space.outline.front().size() < 3; });

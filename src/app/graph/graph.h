@@ -21,6 +21,9 @@ void open_scene_graph(App& app);
 void regroup_scene_graph(App& app, GroupingSource source);
 void poll_scene_graph(App& app);
 
+// Those of the graph, or else those that still wait for one.
+std::optional<SavedSpaces> saved_spaces_from_scene(const GraphState& state);
+
 // Without the spaces that have no outline, and without their openings.
 SavedSpaces spaces_from_saved(SavedSpaces saved);
 

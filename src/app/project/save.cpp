@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/graph/graph.h"
 #include "app/project/project.h"
 #include "app/project/project_file.h"
 #include "app/project/saved_view.h"
@@ -33,12 +34,6 @@ void record_class_layers(const ClassLayerState& classes, Manifest& manifest) {
     if (classes.is_hidden(id)) manifest.class_hidden.push_back(id);
     if (classes.is_locked(id)) manifest.class_locked.push_back(id);
   }
-}
-
-std::optional<SavedSpaces> saved_spaces_from_scene(const GraphState& state) {
-  if (!state.built) return state.saved_spaces;
-  const SceneGraph& graph = state.built->graph;
-  return SavedSpaces{graph.storeys, graph.spaces, graph.links};
 }
 
 Manifest manifest_of(const App& app) {

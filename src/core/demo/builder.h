@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/xorshift.h"
 #include "core/data/point_cloud.h"
 
 namespace qeb {
@@ -10,13 +11,7 @@ class DemoCloudBuilder {
  public:
   explicit DemoCloudBuilder(uint64_t seed) : state_(seed) {}
 
-  // Marsaglia's xorshift64.
-  uint64_t draw_bits() {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 7;
-    state_ ^= state_ << 17;
-    return state_;
-  }
+  uint64_t draw_bits() { return xorshift64(state_); }
   float draw() { return static_cast<float>(draw_bits() >> 40) * 0x1p-24f; }
   float draw(float low, float high) { return low + draw() * (high - low); }
 

@@ -12,7 +12,6 @@
 #include "ui/file_filters.h"
 #include "ui/menus/menus.h"
 #include "ui/project/project_commands.h"
-#include "ui/unwired.h"
 
 namespace qeb::ui {
 namespace {

@@ -1,0 +1,48 @@
+#pragma once
+
+// The self-test: with QEB_CHAOS set, the program uses itself at random for that many seconds, checks its invariants as
+// it goes, and ends with "CHAOS OK" or a panic. It takes the same actions as the interface; nothing is mocked.
+
+#include <chrono>
+#include <optional>
+
+#include "base/format.h"
+
+namespace qeb {
+
+struct App;
+
+// How often the rarer actions were really taken, which tells whether a run reached them.
+struct ChaosCounters {
+  uint64_t panorama_entries = 0;
+  uint64_t stations_attached = 0;
+  uint64_t layers_opened = 0;
+  uint64_t registrations = 0;
+  uint64_t reports = 0;
+  uint64_t exports = 0;
+  uint64_t relabel_checks = 0;
+};
+
+struct ChaosRun {
+  // Takes its seed from QEB_CHAOS_SEED.
+  ChaosRun();
+
+  uint64_t chaos_rng;  // The only source of chance; never 0.
+  std::optional<double> chaos_deadline;
+  uint32_t chaos_actions = 0;
+  ChaosCounters counters;
+  fs::path folder;                     // Private to the run, for the files that it writes.
+  bool registers_onto_itself = false;  // The latest registration was of two unmoved copies of one file.
+
+  // For QEB_CHAOS_TRACE.
+  std::optional<std::chrono::steady_clock::time_point> chaos_frame_time;
+  std::optional<std::chrono::steady_clock::time_point> chaos_arm_start;
+  size_t chaos_last_arm = 0;
+};
+
+bool self_test_requested();
+
+// Called every frame. Takes two random actions, or ends the process when the time is up.
+void chaos_step(App& app, double now);
+
+}  // namespace qeb

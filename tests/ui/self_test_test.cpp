@@ -1,0 +1,83 @@
+#include "app/self_test/self_test.h"
+
+#include "app/report/report_state.h"
+#include "base/env.h"
+#include "codec/image/image.h"
+#include "os/file.h"
+#include "os/process.h"
+#include "support/building.h"
+#include "ui/ui_test.h"
+
+namespace qeb::test {
+namespace {
+
+// Gives the self-test a small building to open, also as a layer, with a panorama in it.
+class SelfTest : public UiTest {
+ protected:
+  SelfTest() {
+    std::string xyz;
+    for (const Vec3 point : building()) xyz += fmt::format("{} {} {}\n", point.x, point.y, point.z);
+    files.write(scan.filename(), xyz);
+    files.write("pano_a.png", must(encode_png(std::vector<uint8_t>(4 * 2 * 4, 255), 4, 2)));
+    files.write("pano-poses.csv", "0; pano_a.png; 0; 2; 2; 1.5; 1; 0; 0; 0\n");
+  }
+
+  // What the real program prints in a run of a few seconds.
+  std::string run_program(std::vector<std::string> arguments) {
+    const fs::path output = files / "output";
+    arguments.insert(arguments.begin(), {"-c", R"(QEB_CHAOS=8 xvfb-run -a "$@" >"$0")", output, QEB_PROGRAM});
+    const os::ProcessExit exit = must(os::ChildProcess::start({"sh", arguments}).value().finish());
+    const std::string printed = must(os::read_file(output));
+    EXPECT_EQ(exit.code, 0) << printed << exit.error_text;
+    return printed;
+  }
+
+  const fs::path scan = files / "building.xyz";
+  const ScopedEnv layer{"QEB_CHAOS_FILE", scan};
+  const ScopedEnv panoramas{"QEB_CHAOS_PANOS", files.path()};
+  const ScopedEnv temporary{"TMPDIR", files.path()};
+};
+
+TEST_F(SelfTest, TheProgramSurvivesOnTheDemoScene) {
+  EXPECT_THAT(run_program({}), testing::ContainsRegex("CHAOS OK: seed [0-9a-z]+ — survived [1-9][0-9]* random"));
+}
+
+TEST_F(SelfTest, TheProgramSurvivesOnAFile) {
+  const ScopedEnv seed("QEB_CHAOS_SEED", "+6");
+  EXPECT_THAT(run_program({scan}), testing::HasSubstr("CHAOS OK: seed +6 — survived "));
+}
+
+// Without the 3D view to paint, far more actions fit in. QEB_CHAOS_SEED shifts the seeds, for longer runs by hand.
+class UnpaintedSelfTest : public SelfTest, public testing::WithParamInterface<uint64_t> {};
+
+TEST_P(UnpaintedSelfTest, HoldsEveryInvariant) {
+  constexpr uint32_t kActions = 1000;
+  constexpr uint32_t kActionsPerPause = 10;
+  constexpr uint32_t kActionsPerOpening = 200;
+  const ScopedEnv endless("QEB_CHAOS", "inf");
+  app.report->settings.rep_views = false;
+  app.self_test = true;
+  ChaosRun& run = *app.chaos;
+  run.chaos_rng = (GetParam() + env::number<uint64_t>("QEB_CHAOS_SEED").value_or(0)) * 0x9e3779b97f4a7c15 | 1;
+
+  while (run.chaos_actions < kActions) {
+    // Sooner or later a conversion replaces the building by a far larger cloud that no file holds.
+    if (run.chaos_actions % kActionsPerOpening == 0 && app.scene.source_path != scan) start_load(app, scan);
+    // Frames are so quick here that hardly a job would live to see its end.
+    if (run.chaos_actions % kActionsPerPause == 0) wait_for_job_threads(std::chrono::milliseconds(150));
+    ui.frame();
+  }
+  app.self_test = false;
+
+  const ChaosCounters& count = run.counters;
+  fmt::print("{} entries, {} stations, {} layers, {} registrations, {} reports, {} exports, {} checks\n",
+             count.panorama_entries, count.stations_attached, count.layers_opened, count.registrations, count.reports,
+             count.exports, count.relabel_checks);
+  EXPECT_THAT((std::array{count.stations_attached, count.layers_opened, count.exports, count.relabel_checks}),
+              testing::Each(testing::Gt(0u)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, UnpaintedSelfTest, testing::Values(1, 2, 3, 4));
+
+}  // namespace
+}  // namespace qeb::test
