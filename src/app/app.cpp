@@ -16,14 +16,14 @@ App::App(gpu::Device& device, gpu::Format target_format)
       settings(prefs_file.prefs),
       gpu_limits(device.limits()),
       has_ffmpeg(ffmpeg_available()),
-      self_test(self_test_requested()) {
+      self_test(chaos->chaos_on) {
   choose_startup_quality(*this, device.adapter());
 }
 
 App::~App() = default;
 
 bool is_busy(const App& app) {
-  return app.self_test || any_job_running() || app.exports->image || app.view.arrival_glide || app.scene.splats ||
+  return app.chaos->chaos_on || any_job_running() || app.exports->image || app.view.arrival_glide || app.scene.splats ||
          app.flythrough->recording || app.flythrough->exporting || app.scene.panoramas->current ||
          app.renderer.has_pending_work();
 }

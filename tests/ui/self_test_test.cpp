@@ -56,8 +56,8 @@ TEST_P(UnpaintedSelfTest, HoldsEveryInvariant) {
   constexpr uint32_t kActionsPerOpening = 200;
   const ScopedEnv endless("QEB_CHAOS", "inf");
   app.report->settings.rep_views = false;
-  app.self_test = true;
   ChaosRun& run = *app.chaos;
+  app.self_test = run.chaos_on = true;
   run.chaos_rng = (GetParam() + env::number<uint64_t>("QEB_CHAOS_SEED").value_or(0)) * 0x9e3779b97f4a7c15 | 1;
 
   while (run.chaos_actions < kActions) {
@@ -67,7 +67,6 @@ TEST_P(UnpaintedSelfTest, HoldsEveryInvariant) {
     if (run.chaos_actions % kActionsPerPause == 0) wait_for_job_threads(std::chrono::milliseconds(150));
     ui.frame();
   }
-  app.self_test = false;
 
   const ChaosCounters& count = run.counters;
   fmt::print("{} entries, {} stations, {} layers, {} registrations, {} reports, {} exports, {} checks\n",

@@ -159,12 +159,12 @@ fs::path Turn::file(std::string_view extension, std::string_view stem) const {
 
 }  // namespace chaos
 
-ChaosRun::ChaosRun() : chaos_rng(env::number<uint64_t>("QEB_CHAOS_SEED").value_or(chaos::kDefaultSeed) | 1) {}
-
-bool self_test_requested() { return chaos::setting("QEB_CHAOS").has_value(); }
+ChaosRun::ChaosRun()
+    : chaos_on(chaos::setting("QEB_CHAOS")),
+      chaos_rng(env::number<uint64_t>("QEB_CHAOS_SEED").value_or(chaos::kDefaultSeed) | 1) {}
 
 void chaos_step(App& app, double now) {
-  if (!app.self_test) return;
+  if (!app.chaos->chaos_on) return;
   chaos::Turn turn{app, app.scene, *app.chaos, now};
   if (!turn.run.chaos_deadline) return chaos::begin_run(turn);
   if (chaos::chaos_trace_enabled()) chaos::trace_frame(turn.run);

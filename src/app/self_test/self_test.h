@@ -24,9 +24,10 @@ struct ChaosCounters {
 };
 
 struct ChaosRun {
-  // Takes its seed from QEB_CHAOS_SEED.
+  // As QEB_CHAOS and QEB_CHAOS_SEED say.
   ChaosRun();
 
+  bool chaos_on;
   uint64_t chaos_rng;  // The only source of chance; never 0.
   std::optional<double> chaos_deadline;
   uint32_t chaos_actions = 0;
@@ -39,8 +40,6 @@ struct ChaosRun {
   std::optional<std::chrono::steady_clock::time_point> chaos_arm_start;
   size_t chaos_last_arm = 0;
 };
-
-bool self_test_requested();
 
 // Called every frame. Takes two random actions, or ends the process when the time is up.
 void chaos_step(App& app, double now);
