@@ -2,7 +2,10 @@
 
 #include "app/colour/point_colours.h"
 #include "app/project/project.h"
+#include "app/report/report_state.h"
 #include "app/review/review_state.h"
+#include "app/review/selection.h"
+#include "app/review/vocabulary.h"
 #include "app/scene/install.h"
 #include "app/view/picking.h"
 #include "core/demo/demo_scene.h"
@@ -105,6 +108,9 @@ TEST_F(Review, ThePanelCoversNeitherTheMeasureBarNorTheColourKey) {
     EXPECT_LT(ui.item("Measure").rect.max.y, panel_top);
     EXPECT_LT(ui.item("above the scene's lowest point").rect.max.y, panel_top);
   }
+
+  for (const char* enlarge : {"layers", "by size & place", "expand"}) ui.click(enlarge);
+  EXPECT_GT(ui.item("Measure").rect.min.y, app.view.viewport_min.y);
 }
 
 TEST_F(Review, OpensOverEverySourceOfTheDemoScenes) {
@@ -286,6 +292,7 @@ TEST_F(Review, TwoBaselineSwapsRestoreEverything) {
   paint(0, '1');
   ui.click("keep baseline");
   paint(1, '2');
+  paint(2, '0' + grid().catch_all);  // Only its mark tells it from an untouched one.
   const auto labels = *app.scene.labels.class_labels;
   const auto classes = grid().classes;
 
@@ -295,7 +302,35 @@ TEST_F(Review, TwoBaselineSwapsRestoreEverything) {
   ui.click("↺ baseline");
   EXPECT_EQ(*app.scene.labels.class_labels, labels);
   EXPECT_EQ(grid().classes, classes);
-  EXPECT_EQ(grid().reviewed_count(), 2u);
+  EXPECT_EQ(grid().reviewed_count(), 3u);
+}
+
+TEST_F(Review, RemovingAClassKeepsAFilesOwnCodesAndTheMaterialTicksOfTheOthers) {
+  constexpr uint8_t kBridgeDeck = 17;
+  show_cloud(slab_cloud());
+  app.scene.labels.set_classes(share(std::vector<uint8_t>(app.scene.point_count(), kBridgeDeck)));
+  const uint8_t crate = app.settings.taxonomy.add_class("Crate").value();
+  const uint8_t truck = app.settings.taxonomy.add_class("Truck").value();
+  MaterialFlags& material = app.report->settings.material_flags;
+  material.reset(truck);
+
+  ASSERT_TRUE(remove_added_class(app, crate));
+  EXPECT_EQ(points_of_class(kBridgeDeck), app.scene.point_count());
+  EXPECT_EQ(material, MaterialFlags().set().reset(truck - 1));
+}
+
+TEST_F(Review, ARightClickInTheViewAimsEnterUntilItIsLetGo) {
+  review_slabs();
+  focus_component_at(app, on_screen(15));
+  ui.settle();
+  EXPECT_THAT(tiles(), testing::Contains(15));
+  ui.press(character_key('2'));
+  ui.press(Key::enter);
+  EXPECT_EQ(grid().classes[grid().order[15]], 2);
+
+  ui.press(character_key('C'));
+  ui.press(Key::enter);
+  EXPECT_EQ(grid().classes[grid().order[15]], 2);
 }
 
 TEST_F(Review, KeysWorkButNotWhileTypingAndEscapeStepsBack) {

@@ -25,10 +25,11 @@ struct Viewpoint {
   float radius_factor;
 };
 
+// The yaw is the eye's bearing from +X (east) towards +Y (north).
 constexpr Viewpoint kViewpoints[] = {
     {"Plan, looking straight down", 0, 1.4f, 0.7f},
-    {"Oblique, from the south-west", -0.78f, 0.55f, 0.72f},
-    {"Oblique, from the north-east", 2.36f, 0.45f, 0.72f},
+    {"Oblique, from the south-west", -2.36f, 0.55f, 0.72f},
+    {"Oblique, from the north-east", 0.78f, 0.45f, 0.72f},
     {"Elevation, along the long axis", 0, 0.06f, 0.78f},
 };
 constexpr gpu::Size kFigureSizePx{1000, 640};

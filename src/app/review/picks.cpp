@@ -27,6 +27,7 @@ size_t pick_exactly(ReviewGrid& grid, std::span<const uint32_t> ids) {
 
 size_t clear_picks(ReviewGrid& grid) {
   grid.anchor.reset();
+  grid.focused.reset();
   return std::exchange(grid.picked, Picks(grid.size())).size();
 }
 

@@ -17,7 +17,7 @@ void pick_components(ReviewGrid& grid, std::span<const uint32_t> ids);
 // Replaces the picks; returns their number.
 size_t pick_exactly(ReviewGrid& grid, std::span<const uint32_t> ids);
 
-// These return how many picks were let go.
+// These return how many picks were let go. Clearing lets go of the focused component too.
 size_t clear_picks(ReviewGrid& grid);
 size_t drop_hidden_picks(ReviewGrid& grid, std::span<const uint32_t> shown);
 

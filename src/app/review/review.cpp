@@ -166,6 +166,7 @@ void keep_classification_baseline(App& app) {
   Labels& labels = app.scene.labels;
   labels.classification_baseline = labels.class_labels;
   labels.baseline_kept = true;
+  if (auto& grid = app.scene.review->grid) grid->reviewed_in_baseline = grid->reviewed;
   app.messages.status("Kept the present classification as the baseline.");
 }
 
@@ -174,7 +175,13 @@ void swap_classification_baseline(App& app) {
   Labels& labels = app.scene.labels;
   if (!labels.baseline_kept) return app.messages.status("There is no baseline yet.");
   labels.set_classes(std::exchange(labels.classification_baseline, labels.class_labels));
-  rebuild_review_grid(app);
+  if (auto& grid = app.scene.review->grid) {
+    const std::vector<uint8_t> leaving = grid->reviewed;
+    const std::vector<uint8_t> returning = grid->reviewed_in_baseline;
+    rebuild_review_grid(app);
+    if (!returning.empty()) grid->reviewed = returning;
+    grid->reviewed_in_baseline = leaving;
+  }
   recolour_points(app);
   app.messages.status("Swapped the classification and the baseline. Swap again to come back.");
 }

@@ -78,6 +78,9 @@ struct ReviewGrid {
   std::vector<uint8_t> uniform;         // Nearly all its points had its class as built.
   std::vector<uint32_t> source_labels;  // kNoIndex for a fitted primitive.
 
+  // The marks that go with the baseline, which its labels alone cannot tell. Empty if this grid never saw them.
+  std::vector<uint8_t> reviewed_in_baseline;
+
   ComponentIds order;  // The largest first.
   GridFilter filter;
   bool hide_labelled = false;

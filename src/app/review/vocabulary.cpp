@@ -1,6 +1,7 @@
 #include "app/review/vocabulary.h"
 
 #include "app/app.h"
+#include "app/report/report_state.h"
 #include "app/review/review.h"
 #include "app/review/review_state.h"
 
@@ -10,9 +11,10 @@ namespace {
 // The ids of the classes after one of them was removed.
 struct Renumbering {
   uint8_t removed;
+  uint8_t last;  // Of the vocabulary as it was. Higher ids are a file's own codes, and stay.
   uint8_t catch_all;
 
-  uint8_t operator()(uint8_t id) const { return id == removed ? catch_all : id - (id > removed); }
+  uint8_t operator()(uint8_t id) const { return id == removed ? catch_all : id - (id > removed && id <= last); }
 
   PerPoint<uint8_t> operator()(const PerPoint<uint8_t>& ids) const {
     return ids ? share(parallel_map(ids->size(), [&](size_t i) { return (*this)((*ids)[i]); })) : nullptr;
@@ -29,12 +31,19 @@ void renumber_labels(Labels& labels, const Renumbering& renumber) {
   if (layers.solo) layers.solo = layers.solo == renumber.removed ? std::nullopt : std::optional(renumber(*layers.solo));
 }
 
+void renumber_material(MaterialFlags& flags, uint8_t removed) {
+  if (removed >= flags.size()) return;
+  for (size_t id = removed; id + 1 < flags.size(); ++id) flags[id] = flags[id + 1];
+  flags.set(flags.size() - 1);
+}
+
 void renumber_grid(ReviewGrid& grid, const Renumbering& renumber) {
   for (uint32_t id = 0; id < grid.size(); ++id) {
     if (grid.classes[id] == renumber.removed) grid.reviewed[id] = false;
     grid.classes[id] = renumber(grid.classes[id]);
     grid.classes_as_built[id] = renumber(grid.classes_as_built[id]);
   }
+  grid.reviewed_in_baseline.clear();
   grid.point_classes_as_built = renumber(grid.point_classes_as_built);
   grid.active_class = renumber(grid.active_class);
   if (grid.filter.kind == GridFilter::Kind::Class && grid.filter.value >= renumber.removed) grid.filter = {};
@@ -78,10 +87,11 @@ void add_named_class(App& app) {
 bool remove_added_class(App& app, uint8_t class_id) {
   Taxonomy& taxonomy = app.settings.taxonomy;
   const std::string name(taxonomy.class_name(class_id));
+  const Renumbering renumber{class_id, static_cast<uint8_t>(taxonomy.class_count() - 1), taxonomy.catch_all_class()};
   if (!taxonomy.remove_class(class_id)) return false;
 
-  const Renumbering renumber{class_id, taxonomy.catch_all_class()};
   renumber_labels(app.scene.labels, renumber);
+  renumber_material(app.report->settings.material_flags, class_id);
   if (auto& grid = app.scene.review->grid) renumber_grid(*grid, renumber);
   app.scene.review->class_editor.reset();
   recolour_points(app);

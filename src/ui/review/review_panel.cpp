@@ -15,6 +15,7 @@ constexpr size_t kColumns = 6;
 constexpr float kTileGap = 8;
 constexpr float kSectionGap = 4;
 constexpr float kExpandedShareOfView = 0.82f;
+constexpr float kToolBarRoom = 88;  // Above the panel, which its tiles shrink to leave free.
 
 constexpr gui::Frame kPanel{.margin = {12, 8}, .fill = {19, 22, 28, 247}, .stroke = gui::theme::kBorderStroke};
 constexpr gui::Frame kReopenFrame{.margin = {10, 7}, .fill = gui::theme::kBackground, .radius = 8};
@@ -70,8 +71,12 @@ std::optional<GroupingSource> grouping_source_chips(const SceneState& scene) {
 
 Vec2 tile_size(gui::Rect view, float header_height, size_t rows, bool expanded) {
   const float width = (view.width() - 2 * kPanel.margin.x + kTileGap) / kColumns - kTileGap;
-  const float fitting = (kExpandedShareOfView * view.height() - header_height) / static_cast<float>(rows) - kSectionGap;
-  return {width, expanded ? std::clamp(fitting, 60.0f, 260.0f)
+  const auto filling = [&](float panel_height) {
+    return (panel_height - header_height) / static_cast<float>(rows) - kSectionGap;
+  };
+  const float fitting = filling(kExpandedShareOfView * view.height());
+  const float least_expanded = std::clamp(filling(view.height() - kToolBarRoom), 40.0f, 60.0f);
+  return {width, expanded ? std::clamp(fitting, least_expanded, 260.0f)
                           : std::clamp(fitting, 40.0f, std::clamp(0.78f * width, 40.0f, 150.0f))};
 }
 
