@@ -1,6 +1,7 @@
 # Language, warnings, sanitizers and build accelerators, the same for every target.
 
 set(QEB_SANITIZE "" CACHE STRING "Sanitizers to build with, as given to -fsanitize=")
+option(QEB_FUZZ "Instrument everything for libFuzzer and add the targets of fuzz/; needs Clang" OFF)
 
 set(CMAKE_CXX_STANDARD 23)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
@@ -24,6 +25,11 @@ if(QEB_SANITIZE)
   add_link_options(-fsanitize=${QEB_SANITIZE})
 else()
   set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+endif()
+
+if(QEB_FUZZ)
+  # Warnings are the business of the GCC builds.
+  add_compile_options(-fsanitize=fuzzer-no-link -Wno-error)
 endif()
 
 find_program(QEB_CCACHE ccache)
