@@ -48,32 +48,46 @@ TEST_F(SelfTest, TheProgramSurvivesOnAFile) {
 }
 
 // Without the 3D view to paint, far more actions fit in. QEB_CHAOS_SEED shifts the seeds, for longer runs by hand.
-class UnpaintedSelfTest : public SelfTest, public testing::WithParamInterface<uint64_t> {};
+class UnpaintedSelfTest : public SelfTest, public testing::WithParamInterface<uint64_t> {
+ protected:
+  void open_building() {
+    const auto wait_for_loader = [&] { ui.run_until([&] { return !app.loader.running(); }); };
+    app.chaos->chaos_on = false;
+    wait_for_loader();
+    start_load(app, scan);
+    wait_for_loader();
+    app.chaos->chaos_on = true;
+  }
+};
+
+bool reached_the_rare_actions(const ChaosCounters& count) {
+  return std::min({count.panorama_entries, count.stations_attached, count.layers_opened, count.registrations,
+                   count.reports, count.exports, count.relabel_checks}) > 0;
+}
 
 TEST_P(UnpaintedSelfTest, HoldsEveryInvariant) {
-  constexpr uint32_t kActions = 1000;
+#ifdef QEB_SANITIZED
+  constexpr uint32_t kLeastActions = 300;
+#else
+  constexpr uint32_t kLeastActions = 1000;
+#endif
+  constexpr uint32_t kMostActions = 5000;
   constexpr uint32_t kActionsPerPause = 10;
-  constexpr uint32_t kActionsPerOpening = 200;
   const ScopedEnv endless("QEB_CHAOS", "inf");
   app.report->settings.rep_views = false;
   ChaosRun& run = *app.chaos;
-  app.self_test = run.chaos_on = true;
+  app.self_test = true;
   run.chaos_rng = (GetParam() + env::number<uint64_t>("QEB_CHAOS_SEED").value_or(0)) * 0x9e3779b97f4a7c15 | 1;
 
-  while (run.chaos_actions < kActions) {
-    // Sooner or later a conversion replaces the building by a far larger cloud that no file holds.
-    if (run.chaos_actions % kActionsPerOpening == 0 && app.scene.source_path != scan) start_load(app, scan);
+  while (run.chaos_actions < kLeastActions || !reached_the_rare_actions(run.counters)) {
+    ASSERT_LT(run.chaos_actions, kMostActions);
+    // Now and then a conversion replaces the building by a far larger cloud, on which everything takes long.
+    if (app.scene.source_path != scan) open_building();
     // Frames are so quick here that hardly a job would live to see its end.
     if (run.chaos_actions % kActionsPerPause == 0) wait_for_job_threads(std::chrono::milliseconds(150));
     ui.frame();
   }
-
-  const ChaosCounters& count = run.counters;
-  fmt::print("{} entries, {} stations, {} layers, {} registrations, {} reports, {} exports, {} checks\n",
-             count.panorama_entries, count.stations_attached, count.layers_opened, count.registrations, count.reports,
-             count.exports, count.relabel_checks);
-  EXPECT_THAT((std::array{count.stations_attached, count.layers_opened, count.exports, count.relabel_checks}),
-              testing::Each(testing::Gt(0u)));
+  fmt::print("{} actions\n", run.chaos_actions);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, UnpaintedSelfTest, testing::Values(1, 2, 3, 4));
