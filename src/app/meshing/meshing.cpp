@@ -42,7 +42,7 @@ MeshJobResult reconstruct_cloud(const PointStore& store, const PerPoint<Vec3>& k
   const float longest_side = std::max(max_component(store.bounds().size()), 1.0f);
   const float cell = std::clamp(std::ldexp(longest_side, -(depth + 4)), 0.01f, 1.0f);
   const auto colours = parallel_map(sample.size(), [&](size_t i) { return Rgba8(rgb_of(sample[i].color), 255); });
-  return finished(reconstruct_surface(positions, normals, colours, cell, store.origin));
+  return finished(reconstruct_surface(positions, normals, colours, cell, store.origin, progress));
 }
 
 MeshJobResult reconstruct_splats(const SplatSet& splats, int depth, Progress& progress) {

@@ -71,17 +71,19 @@ std::vector<SurfacePatch> make_patches(const OrientedSamples& samples, std::span
   return patches;
 }
 
-std::optional<MeshData> mesh_samples(OrientedSamples samples, float wanted_cell, Closure closure) {
+std::optional<MeshData> mesh_samples(OrientedSamples samples, float wanted_cell, Closure closure,
+                                     const Progress& progress = {}) {
   if (samples.positions.size() < kMinPoints) return std::nullopt;
   const auto neighbourhoods = find_neighbourhoods(samples.positions);
   const float spacing = typical_spacing(neighbourhoods);
-  if (spacing == 0) return std::nullopt;
+  if (spacing == 0 || progress.cancelled()) return std::nullopt;
   if (samples.normals.empty() || !normals_are_coherent(samples.normals, neighbourhoods))
     samples.normals = fit_oriented_normals(samples.positions, neighbourhoods);
 
   const float cell = affordable_cell(wanted_cell, neighbourhoods, spacing);
-  MeshData mesh = surface_nets(find_crossed_cells(make_patches(samples, neighbourhoods, spacing, cell), cell), cell);
-  if (mesh.indices.empty()) return std::nullopt;
+  const auto patches = make_patches(samples, neighbourhoods, spacing, cell);
+  MeshData mesh = surface_nets(find_crossed_cells(patches, cell, progress), cell);
+  if (mesh.indices.empty() || progress.cancelled()) return std::nullopt;
   repair_mesh(mesh, closure, std::max(cell, spacing));
   mesh.origin = samples.origin;
   mesh.set_bounds(bounds_of(mesh.positions));
@@ -93,9 +95,10 @@ bool is_usable(float cell) { return std::isnormal(cell) && cell > 0; }
 }  // namespace
 
 std::optional<MeshData> reconstruct_surface(std::span<const Vec3> positions, std::span<const Vec3> normals,
-                                            std::span<const Rgba8> colours, float cell, DVec3 origin) {
+                                            std::span<const Rgba8> colours, float cell, DVec3 origin,
+                                            const Progress& progress) {
   if (!is_usable(cell)) return std::nullopt;
-  return mesh_samples(finite_samples(positions, normals, colours, origin), cell, Closure::Holes);
+  return mesh_samples(finite_samples(positions, normals, colours, origin), cell, Closure::Holes, progress);
 }
 
 std::optional<MeshData> clean_mesh(std::span<const Vec3> positions, std::span<const Rgb8> colours, DVec3 origin,

@@ -3,6 +3,7 @@
 // Meshes from points and from splats. All give manifold meshes with vertex normals and colours, or none when the input
 // is too little or too degenerate to hold a surface. Points that are not finite are ignored.
 
+#include "base/progress.h"
 #include "core/data/mesh_data.h"
 #include "core/data/splat_set.h"
 
@@ -10,9 +11,10 @@ namespace qeb {
 
 // The surface of oriented points, with its holes capped; the outer border of an open scan stays open. `cell` is raised
 // where it is under an eighth of the point spacing or would give over six million vertices. Normals that contradict
-// each other are fitted anew.
+// each other are fitted anew. None if it is cancelled in time.
 std::optional<MeshData> reconstruct_surface(std::span<const Vec3> positions, std::span<const Vec3> normals,
-                                            std::span<const Rgba8> colours, float cell, DVec3 origin);
+                                            std::span<const Rgba8> colours, float cell, DVec3 origin,
+                                            const Progress& progress = {});
 
 struct MeshCleanSettings {
   std::optional<float> cell;

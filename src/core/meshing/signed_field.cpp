@@ -182,7 +182,8 @@ bool lies_on_grid(const SurfacePatch& patch) { return max_component(glm::abs(pat
 
 }  // namespace
 
-std::vector<CrossedCell> find_crossed_cells(std::span<const SurfacePatch> patches, float cell) {
+std::vector<CrossedCell> find_crossed_cells(std::span<const SurfacePatch> patches, float cell,
+                                            const Progress& progress) {
   constexpr size_t kPatchesPerBucket = 16;
   constexpr size_t kBlocksPerTask = 16;
   std::vector<SurfacePatch> scaled;
@@ -197,9 +198,11 @@ std::vector<CrossedCell> find_crossed_cells(std::span<const SurfacePatch> patche
   for (const uint32_t i : tree.items()) frontier.add(floor_key(centres[i] / float{kBlockCells}));
   std::vector<CrossedCell> cells;
   for (auto blocks = frontier.take(); !blocks.empty(); blocks = frontier.take()) {
-    const auto surfaces = parallel_map(
-        blocks.size(), [&](size_t i) { return surface_in(blocks[i], patches_reaching(blocks[i], scaled, tree)); },
-        kBlocksPerTask);
+    const auto surface_of = [&](size_t i) {
+      return progress.cancelled() ? BlockSurface() : surface_in(blocks[i], patches_reaching(blocks[i], scaled, tree));
+    };
+    const auto surfaces = parallel_map(blocks.size(), surface_of, kBlocksPerTask);
+    if (progress.cancelled()) return {};
     for (size_t i = 0; i < blocks.size(); ++i) {
       cells.insert(cells.end(), surfaces[i].cells.begin(), surfaces[i].cells.end());
       frontier.add_beyond(blocks[i], surfaces[i].exits);

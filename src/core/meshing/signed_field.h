@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/progress.h"
 #include "core/meshing/surface_nets.h"
 
 namespace qeb {
@@ -14,6 +15,8 @@ struct SurfacePatch {
 
 // The cells in which the patches' signed distance field changes sign, as far as the patches cover the surface. Only
 // the cells along the surface are ever visited, so the cost follows its area and not the size of the grid.
-std::vector<CrossedCell> find_crossed_cells(std::span<const SurfacePatch> patches, float cell);
+// There are none once `progress` is cancelled.
+std::vector<CrossedCell> find_crossed_cells(std::span<const SurfacePatch> patches, float cell,
+                                            const Progress& progress);
 
 }  // namespace qeb

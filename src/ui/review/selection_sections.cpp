@@ -46,7 +46,7 @@ void filter_submenu(App& app, std::string_view title, Filter kind, ValueOf value
   for (const auto& [value, count] : counts) filter_entry(app, {kind, value}, count);
 }
 
-void range_fields(std::string_view name, SelectRange& range, gui::NumberFormat format) {
+void range_fields(std::string_view name, SelectRange& range, const gui::NumberFormat& format) {
   const double speed = (range.full_high - range.full_low) / 300;
   gui::drag_value(fmt::format("{} from", name), range.low, {speed, range.full_low, range.high, format}).width(84);
   gui::label("to").size(12).muted();

@@ -66,6 +66,12 @@ TEST(Meshers, CleanMesherClosesAHoledSphereAmongStrays) {
   with_worker_count(1, [&] { EXPECT_TRUE(clean_mesh(points, {}, {}, {})->positions == fine->positions); });
 }
 
+TEST(Meshers, ACancelledReconstructionGivesNothing) {
+  const auto wall = test::Shapes().sheet({}, {4, 0, 0}, {0, 0, 3}).points;
+  EXPECT_TRUE(reconstruct_surface(wall, {}, {}, 0.04f, {}));
+  EXPECT_FALSE(reconstruct_surface(wall, {}, {}, 0.04f, {}, {.cancel = true}));
+}
+
 TEST(Meshers, AnOpenWallStaysSingleSidedUnlessClosed) {
   const auto wall = test::Shapes().sheet({0, 0.013f, 0}, {4, 0, 0}, {0, 0, 3}).points;
   const std::vector<Vec3> normals(wall.size(), {0, 1, 0});
