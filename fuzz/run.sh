@@ -24,7 +24,7 @@ esac
 
 corpus=${QEB_CORPUS:-$root/../shared/corpus}
 if [[ -d $corpus ]]; then
-  find "$corpus" -size -48k -regextype egrep -iregex ".*\.($extensions)" -exec cp -f -t "$inputs" {} +
+  find "$corpus" -size -128k -regextype egrep -iregex ".*\.($extensions)" -exec cp -f -t "$inputs" {} +
 fi
 
 # The targets write every input to a file, so they work in memory.

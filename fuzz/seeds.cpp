@@ -41,6 +41,14 @@ constexpr std::pair<std::string_view, std::string_view> kTextSeeds[] = {
      "property float opacity\nproperty float scale_0\nproperty float scale_1\nproperty float scale_2\n"
      "property float rot_0\nproperty float rot_1\nproperty float rot_2\nproperty float rot_3\nend_header\n"
      "????????????????????????????????????????????????????????"},
+    {"gltf/sparse", R"({"asset": {"version": "2.0"}, "scenes": [{"nodes": [0]}],
+  "nodes": [{"children": [1], "translation": [1, 2, 3], "rotation": [0, 0, 0, 1], "scale": [1, 1, 2]}, {"mesh": 0}],
+  "meshes": [{"primitives": [{"attributes": {"POSITION": 0, "NORMAL": 1, "COLOR_0": 1}, "mode": 5}]}],
+  "accessors": [{"componentType": 5126, "count": 3, "type": "VEC3", "sparse": {"count": 2,
+      "indices": {"bufferView": 0, "byteOffset": 0, "componentType": 5121}, "values": {"bufferView": 1}}},
+    {"bufferView": 1, "byteOffset": 0, "componentType": 5123, "normalized": true, "count": 3, "type": "VEC3"}],
+  "bufferViews": [{"buffer": 0, "byteLength": 4}, {"buffer": 0, "byteOffset": 4, "byteLength": 24}],
+  "buffers": [{"byteLength": 28, "uri": "data:application/octet-stream;base64,AQIAAAAAgD8AAAAAAAAAAAAAAAAAAIA/AAAAAA=="}]})"},
     {"poses/two", "# id;file;time;x;y;z;w;x;y;z\n0;a.jpg;0;1;2;3;1;0;0;0\n1;b.jpg;1;4;5;6;0.6;0;0;0.8\n"},
 };
 
