@@ -195,7 +195,12 @@ std::vector<CrossedCell> find_crossed_cells(std::span<const SurfacePatch> patche
   const BoxTree tree(centres, kPatchesPerBucket, [&](uint32_t i) { return support_box(scaled[i]); });
 
   Frontier frontier;
-  for (const uint32_t i : tree.items()) frontier.add(floor_key(centres[i] / float{kBlockCells}));
+  for (const uint32_t i : tree.items()) {
+    // A plane that lies in the face between two blocks changes sign in only one of them.
+    for (const float side : {-0.5f, 0.5f}) {
+      frontier.add(floor_key((centres[i] + side * scaled[i].normal) / float{kBlockCells}));
+    }
+  }
   std::vector<CrossedCell> cells;
   for (auto blocks = frontier.take(); !blocks.empty(); blocks = frontier.take()) {
     const auto surface_of = [&](size_t i) {

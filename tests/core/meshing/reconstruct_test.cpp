@@ -66,9 +66,12 @@ TEST(Meshers, CleanMesherClosesAHoledSphereAmongStrays) {
   with_worker_count(1, [&] { EXPECT_TRUE(clean_mesh(points, {}, {}, {})->positions == fine->positions); });
 }
 
-TEST(Meshers, ACancelledReconstructionGivesNothing) {
+TEST(Meshers, AWallInAGridPlaneIsFoundFromEitherSideUnlessCancelled) {
   const auto wall = test::Shapes().sheet({}, {4, 0, 0}, {0, 0, 3}).points;
-  EXPECT_TRUE(reconstruct_surface(wall, {}, {}, 0.04f, {}));
+  for (const float facing : {-1, 1}) {
+    const std::vector<Vec3> normals(wall.size(), {0, facing, 0});
+    EXPECT_NEAR(test::surface_area(reconstruct_surface(wall, normals, {}, 0.04f, {}).value()), 12, 1);
+  }
   EXPECT_FALSE(reconstruct_surface(wall, {}, {}, 0.04f, {}, {.cancel = true}));
 }
 
