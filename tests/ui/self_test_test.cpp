@@ -22,13 +22,23 @@ class SelfTest : public UiTest {
     files.write("pano-poses.csv", "0; pano_a.png; 0; 2; 2; 1.5; 1; 0; 0; 0\n");
   }
 
-  // What the real program prints in a run of a few seconds.
-  std::string run_program(std::vector<std::string> arguments) {
+  // What the real program prints in a run of that length.
+  std::string run_program_for(int seconds, std::vector<std::string> arguments) {
+    const ScopedEnv length("QEB_CHAOS", std::to_string(seconds));
     const fs::path output = files / "output";
-    arguments.insert(arguments.begin(), {"-c", R"(QEB_CHAOS=8 xvfb-run -a "$@" >"$0")", output, QEB_PROGRAM});
+    arguments.insert(arguments.begin(), {"-c", R"(xvfb-run -a "$@" >"$0")", output, QEB_PROGRAM});
     const os::ProcessExit exit = must(os::ChildProcess::start({"sh", arguments}).value().finish());
     const std::string printed = must(os::read_file(output));
     EXPECT_EQ(exit.code, 0) << printed << exit.error_text;
+    return printed;
+  }
+
+  // On a slow machine the first frame alone can use up a short run.
+  std::string run_program(const std::vector<std::string>& arguments) {
+    std::string printed = run_program_for(8, arguments);
+    for (const int seconds : {30, 120}) {
+      if (printed.contains("survived 0 ")) printed = run_program_for(seconds, arguments);
+    }
     return printed;
   }
 
@@ -44,7 +54,7 @@ TEST_F(SelfTest, TheProgramSurvivesOnTheDemoScene) {
 
 TEST_F(SelfTest, TheProgramSurvivesOnAFile) {
   const ScopedEnv seed("QEB_CHAOS_SEED", "+6");
-  EXPECT_THAT(run_program({scan}), testing::HasSubstr("CHAOS OK: seed +6 — survived "));
+  EXPECT_THAT(run_program({scan}), testing::ContainsRegex("CHAOS OK: seed [+]6 — survived [1-9][0-9]* random"));
 }
 
 // Without the 3D view to paint, far more actions fit in. QEB_CHAOS_SEED shifts the seeds, for longer runs by hand.
