@@ -11,8 +11,10 @@
 #define BACKWARD_HAS_DW 1
 #include <backward.hpp>
 
+#include "base/env.h"
 #include "base/log.h"
 #include "base/panic.h"
+#include "os/file.h"
 #include "os/program.h"
 #include "os/signal_stack.h"
 #include "os/thread.h"
@@ -110,12 +112,24 @@ void on_fatal_signal(int signal) {
   std::abort();
 }
 
+fs::path user_state_base() {
+  if (const auto base = env::text("XDG_STATE_HOME"); base && fs::path(*base).is_absolute()) return *base;
+  if (const auto home = env::text("HOME")) return fs::path(*home) / ".local" / "state";
+  return temporary_directory();
+}
+
 }  // namespace
 
-fs::path crash_log_path() { return program_directory() / "qeb-crash.log"; }
+fs::path crash_log_path() {
+  constexpr std::string_view kName = "qeb-crash.log";
+  const fs::path beside = program_directory();
+  if (::access(beside.c_str(), W_OK) == 0) return beside / kName;
+  return user_state_base() / "qeb" / kName;
+}
 
 void install_crash_hook(const fs::path& log) {
   static const SignalStack main_stack;
+  std::ignore = os::create_directories(log.parent_path());
   log_path = ::strdup(log.c_str());
   set_panic_hook(write_crash_log);
   std::set_terminate(on_terminate);

@@ -59,9 +59,10 @@ TEST(CrashLogDeathTest, EachKindOfCrashAppendsOneBlockAndAborts) {
 
 TEST(CrashLogDeathTest, AGpuErrorIsRecordedAndSurvived) {
   const test::TempDir folder;
-  EXPECT_EXIT((install_crash_hook(folder / "log"), log_gpu_error("out of memory"), std::_Exit(0)),
-              testing::ExitedWithCode(0), "non-fatal GPU error \\(renderer will back off\\): out of memory");
-  EXPECT_THAT(test::must(read_file(folder / "log")),
+  const fs::path log = folder / "state" / "qeb" / "qeb-crash.log";
+  EXPECT_EXIT((install_crash_hook(log), log_gpu_error("out of memory"), std::_Exit(0)), testing::ExitedWithCode(0),
+              "non-fatal GPU error \\(renderer will back off\\): out of memory");
+  EXPECT_THAT(test::must(read_file(log)),
               ContainsRegex("vulkan error @ unix [0-9]+ \\(non-fatal\\) =====\nout of memory\n$"));
 }
 
