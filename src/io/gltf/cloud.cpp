@@ -3,6 +3,7 @@
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 
+#include "base/log.h"
 #include "core/grid/index_lists.h"
 #include "core/grid/union_find.h"
 #include "io/reader.h"
@@ -100,11 +101,18 @@ Result<PointCloud> assemble_gltf_cloud(GltfCloudParts parts) {
     cloud.cameras.push_back(*camera);
     for (const Vec3 vertex : pyramid) camera_vertices.insert(bits_of(vertex));
   }
+  const size_t point_vertices = cloud.points.size();
   for (const PackedPoint& vertex : parts.line_vertices) {
     if (!camera_vertices.contains(bits_of(vertex.pos))) cloud.points.push_back(vertex);
   }
 
+  const size_t line_points = std::count_if(cloud.points.begin() + point_vertices, cloud.points.end(),
+                                           [](const PackedPoint& point) { return is_finite(point.pos); });
   keep_finite_points(cloud);
+  if (line_points > 0) {
+    log::info("qeb_io", "glTF point cloud: {} points ({} of them from line geometry, typically camera frustums)",
+              cloud.points.size(), line_points);
+  }
   Bounds bounds = cloud.bounds();
   for (const SourceCamera& camera : cloud.cameras) bounds.add(camera.position);
   if (bounds.empty()) return fail("this glTF has no geometry to show — no triangles, points or lines");

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "base/json.h"
+#include "base/log.h"
 #include "codec/image/image.h"
 #include "support/support.h"
 
@@ -123,9 +124,21 @@ TEST_F(Gltf, PyramidsOfLinesBecomeCameras) {
   }
   document["buffers"][0]["byteLength"] = buffer.size();
   document["bufferViews"][0] = {{"buffer", 0}, {"byteOffset", offset}, {"byteLength", buffer.size() - offset}};
-  const auto cloud = std::get<PointCloud>(test::must(load_changed(R"({
-    "/nodes/0": {"mesh": 0}, "/meshes/0/primitives/0": {"attributes": {"POSITION": 0}, "mode": 1},
-    "/accessors/0": {"bufferView": 0, "componentType": 5126, "count": 16, "type": "VEC3"}})")));
+  const auto cloud_of_mode = [&](int mode) {
+    log::configure("qeb_io=info");
+    testing::internal::CaptureStderr();
+    auto loaded = test::must(load_changed(fmt::format(R"({{
+      "/nodes/0": {{"mesh": 0}}, "/meshes/0/primitives/0": {{"attributes": {{"POSITION": 0}}, "mode": {}}},
+      "/accessors/0": {{"bufferView": 0, "componentType": 5126, "count": 16, "type": "VEC3"}}}})",
+                                                      mode)));
+    const std::string logged = testing::internal::GetCapturedStderr();
+    log::configure_from_environment();
+    return std::pair(std::get<PointCloud>(std::move(loaded)), logged);
+  };
+  const auto [cloud, logged] = cloud_of_mode(1);
+  EXPECT_THAT(logged,
+              HasSubstr("glTF point cloud: 8 points (8 of them from line geometry, typically camera frustums)"));
+  EXPECT_EQ(cloud_of_mode(0).second, "") << "points of point primitives are not worth a line";
 
   EXPECT_EQ(cloud.points.size(), 8u) << "the lopsided pyramid stays as points";
   EXPECT_EQ(cloud.bounds_min.z, 0);
