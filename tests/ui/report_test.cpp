@@ -104,6 +104,18 @@ TEST_F(Report, FailuresBringTheWindowBackAndTouchNoOtherFile) {
   EXPECT_EQ(os::read_file(files / "report.part").value(), "mine");
 }
 
+TEST_F(Report, ANewSceneIsNotReportedUnderTheLastOnesSubject) {
+  open_file(files.write("north-wing.xyz", "0 0 0\n1 1 1\n"));
+  open_window();
+  ui.fill("Client", "Smith & Sons");
+  EXPECT_EQ(app.report->settings.report_subject, "north-wing");
+
+  open_file(files.write("south-wing.xyz", "0 0 0\n1 1 1\n"));
+  open_window();
+  EXPECT_EQ(app.report->settings.report_subject, "south-wing");
+  EXPECT_EQ(app.report->settings.report_client, "Smith & Sons");
+}
+
 TEST(ReportFileName, IsNeverEmptyAndNeverAPath) {
   EXPECT_EQ(report_file_name("../Été 2/x.."), "t-2-x-report.html");
   EXPECT_EQ(report_file_name("…"), "survey-report.html");

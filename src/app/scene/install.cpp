@@ -7,6 +7,7 @@
 #include "app/panorama/e57_photos.h"
 #include "app/panorama/panorama.h"
 #include "app/placing/placing.h"
+#include "app/report/report_state.h"
 #include "app/review/review_state.h"
 #include "app/scene/layers.h"
 #include "base/display.h"
@@ -45,6 +46,8 @@ void install_dataset(App& app, LoadedDataset dataset, double now, InstallOptions
   exit_panorama(app);
   drop_unrendered_image(app);
   SceneState& scene = app.scene = {};
+  // The subject names the survey; the client, date and note usually hold for the next one too.
+  app.report->settings.report_subject.clear();
   scene.source_path = std::move(options.source_path);
   scene.is_preview = options.is_preview;
   scene.scene_origin = dataset.extent().origin;
