@@ -22,7 +22,7 @@ h3 { margin: 22px 0 6px; font-size: 15px; break-after: avoid; }
            letter-spacing: .06em; }
 .badge { margin-left: 10px; padding: 2px 9px; border-radius: 4px; font-size: 13px; vertical-align: 2px; }
 table { width: 100%; border-collapse: collapse; font-variant-numeric: tabular-nums; }
-tr, figure, footer, .note { break-inside: avoid; }
+tr, figure, footer, .note, .facts { break-inside: avoid; }
 th, td { padding: 6px 10px; border-bottom: 1px solid var(--rule); text-align: left; vertical-align: top; }
 th { color: var(--muted); font-weight: 400; }
 .facts th { width: 34%; }
