@@ -11,6 +11,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::IsEmpty;
 using testing::StartsWith;
 
 class ExportTest : public UiTest {
@@ -81,6 +82,16 @@ TEST_F(ExportTest, SplatsLeaveAsCentresVoxelsAndAChainOfMeshes) {
   finish_jobs();
   EXPECT_THAT(status(), StartsWith(fmt::format("Wrote 3 levels beside {} — LOD0 ", files / "s_LOD0.glb")));
   EXPECT_THAT(files.names(), ElementsAre("centres.ply", "s_LOD0.glb", "s_LOD1.glb", "s_LOD2.glb", "voxels.glb"));
+}
+
+TEST_F(ExportTest, ACancelledChainOfMeshesSaysSoAndWritesNothing) {
+  show_splat_sphere();
+  start_splat_lod(app, files / "s.glb");
+  app.scene.jobs.splat_lod.cancel();
+  finish_jobs();
+  EXPECT_EQ(status(), "Engine LOD export cancelled.");
+  EXPECT_FALSE(app.messages.notice);
+  EXPECT_THAT(files.names(), IsEmpty());
 }
 
 TEST_F(ExportTest, TheExtensionChoosesTheFormatOfAMesh) {

@@ -2,6 +2,7 @@
 
 #include "app/analysis/comparison.h"
 #include "app/graph/graph_state.h"
+#include "app/placing/splat_merge.h"
 #include "app/scene/layers.h"
 #include "core/meshing/sampling.h"
 #include "io/load.h"
@@ -145,6 +146,15 @@ TEST_F(Placing, SplatCapturesMergeWithAndWithoutRegistration) {
   }
   merge_with(files.write("cloud.xyz", "1 2 3\n"));
   EXPECT_THAT(app.messages.notice.value().text, HasSubstr("is not a gaussian-splat file"));
+
+  open_file(first);
+  app.messages = {};
+  start_splat_merge(app, second);
+  app.scene.jobs.splat_merge.cancel();
+  finish_jobs();
+  EXPECT_EQ(status(), "Merge cancelled.");
+  EXPECT_FALSE(app.messages.notice);
+  EXPECT_EQ(app.scene.splats->count, ground.points.size());
 }
 
 TEST_F(Placing, TheSaveShortcutAsksForANameOnlyOnce) {
