@@ -6,6 +6,7 @@
 #include "app/scene/layers.h"
 #include "core/meshing/sampling.h"
 #include "io/load.h"
+#include "os/memory.h"
 #include "support/clouds.h"
 #include "ui/ui_test.h"
 
@@ -124,6 +125,28 @@ TEST_F(Placing, AStreamedCloudIsRefused) {
   show_cloud(ground);
   ui.click("Reposition");
   EXPECT_THAT(status(), StartsWith("This cloud is too large to reposition"));
+}
+
+TEST_F(Placing, WithoutRoomForAMovedCopyNothingMoves) {
+  PointCloud copy = ground;
+  copy.points = place_points(ground.points, kNudge);
+  copy.set_bounds(bounds_of(copy.points));
+  show_cloud(ground);
+  add_layer(copy);
+  start_layer_alignment(app);
+  finish_jobs();
+  ui.click("Reposition");
+  const std::vector loaded(app.scene.store->points.slice().begin(), app.scene.store->points.slice().end());
+
+  // Each copy takes 8,000 points of 16 bytes, more than 70 % of what is free.
+  const os::ScopedAvailableMemory starved(100'000);
+  ui.click("+90");
+  EXPECT_THAT(app.messages.notice.value().text, StartsWith("Not enough memory for a moved copy of this cloud"));
+  EXPECT_TRUE(ui.shows("not moved"));
+  apply_alignment_result(app);
+  EXPECT_TRUE(app.scene.placing->pending_alignment) << "kept to be applied once there is room";
+  EXPECT_TRUE(app.scene.layer_placements.empty());
+  EXPECT_TRUE(std::ranges::equal(app.scene.store->points.slice(), loaded));
 }
 
 TEST_F(Placing, SplatCapturesMergeWithAndWithoutRegistration) {

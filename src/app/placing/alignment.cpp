@@ -82,7 +82,11 @@ void apply_alignment_result(App& app) {
   if (!result) return;
   if (!app.scene.layer_index(result->layer_id)) return app.messages.notify_warning("That layer is no longer loaded.");
   const Placement placement = composed(placement_of(app.scene, result->layer_id), *result);
-  apply_layer_placement(app, result->layer_id, placement);
+  // Without room to move the layer, the result waits to be applied again.
+  if (!apply_layer_placement(app, result->layer_id, placement)) {
+    app.scene.placing->pending_alignment = result;
+    return;
+  }
   app.messages.status("Alignment applied — {}.", describe_placement(placement));
 }
 

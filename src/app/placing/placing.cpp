@@ -6,6 +6,8 @@
 #include "app/review/review.h"
 #include "app/review/review_state.h"
 #include "app/scene/install.h"
+#include "base/numeric.h"
+#include "core/store/memory_guard.h"
 
 namespace qeb {
 namespace {
@@ -16,6 +18,20 @@ float move_step_for(const Bounds& bounds) {
   const float wanted = std::clamp(std::fmax(bounds.diagonal(), 0.0f) / 1000, 0.001f, 10.0f);
   const double decade = std::pow(10.0, std::floor(std::log10(wanted)));
   return static_cast<float>(decade * std::round(wanted / decade));
+}
+
+// A moved copy is made beside the unmoved points: the point records, the attribute columns and the mesh they were
+// sampled from.
+uint64_t moved_copy_bytes(const UnplacedLayer& unplaced) {
+  const PointStore& store = *unplaced.store;
+  uint64_t bytes = saturating_mul(store.point_count, sizeof(PackedPoint) + sizeof(float) * store.attributes.size());
+  if (const MeshData* mesh = unplaced.mesh.get()) {
+    constexpr uint64_t kBytesPerVertex = 2 * sizeof(Vec3) + sizeof(Rgba8) + sizeof(Vec2);
+    bytes = saturating_add(bytes, saturating_mul(mesh->positions.size(), kBytesPerVertex));
+    bytes = saturating_add(bytes, saturating_mul(mesh->indices.size(), sizeof(uint32_t)));
+    if (mesh->texture) bytes = saturating_add(bytes, mesh->texture->rgba.size());
+  }
+  return bytes;
 }
 
 UnplacedLayer placed_copy(const UnplacedLayer& unplaced, const Placement& placement) {
@@ -119,18 +135,28 @@ bool check_placeable(App& app, uint64_t layer_id) {
   return false;
 }
 
-void apply_layer_placement(App& app, uint64_t layer_id, const Placement& placement) {
+bool apply_layer_placement(App& app, uint64_t layer_id, const Placement& placement) {
   SceneState& scene = app.scene;
   const UnplacedLayer unplaced = unplaced_layer(scene, layer_id).value();
+  if (!placement.is_neutral()) {
+    if (const Status room = require_memory("a moved copy of this cloud", moved_copy_bytes(unplaced), 1); !room) {
+      app.messages.notify_warning("{}", room.error().chain());
+      return false;
+    }
+  }
   UnplacedLayer placed = placed_copy(unplaced, placement);
   record_placement(scene, layer_id, placement, unplaced);
   forget_alignment_with(scene, layer_id);
-  if (const auto index = scene.layer_index(layer_id)) return show_placed_layer(app, *index, std::move(placed));
+  if (const auto index = scene.layer_index(layer_id)) {
+    show_placed_layer(app, *index, std::move(placed));
+    return true;
+  }
 
   apply_review_labels(app);
   scene.store = std::move(placed.store);
   forget_results_of_position(scene);
   show_replaced_cloud(app);
+  return true;
 }
 
 void open_reposition(App& app, uint64_t layer_id) {
@@ -147,7 +173,8 @@ void apply_reposition_if_changed(App& app) {
   auto& edit = app.scene.placing->reposition;
   if (!edit || edit->edited == edit->applied) return;
   if (!edit->edited.is_finite()) edit->edited = edit->applied;
-  apply_layer_placement(app, edit->layer_id, Placement(edit->edited));
+  // A refused move shows the placement that stays in force, and is not tried again every frame.
+  if (!apply_layer_placement(app, edit->layer_id, Placement(edit->edited))) edit->edited = edit->applied;
 }
 
 }  // namespace qeb

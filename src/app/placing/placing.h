@@ -51,8 +51,9 @@ Placement placement_of(const SceneState& scene, uint64_t layer_id);
 // Refuses, with a warning, a streamed primary cloud and anything that is no cloud.
 bool check_placeable(App& app, uint64_t layer_id);
 
-// Drops whatever was computed from the layer's old position. The layer must be placeable.
-void apply_layer_placement(App& app, uint64_t layer_id, const Placement& placement);
+// Drops whatever was computed from the layer's old position. The layer must be placeable. False, with a warning and
+// nothing changed, when there is no room for the moved copy of its points.
+bool apply_layer_placement(App& app, uint64_t layer_id, const Placement& placement);
 
 void open_reposition(App& app, uint64_t layer_id);
 

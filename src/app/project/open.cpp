@@ -123,7 +123,7 @@ void restore_saved_placement(App& app, const Manifest& manifest, int32_t slot, u
   if (std::abs(placement.scale) < 1e-9f) placement.scale = 1;
   placement.pivot += origin_shift(app.scene, manifest);
   if (!placement.is_finite() || placement.is_neutral() || !check_placeable(app, layer_id)) return;
-  apply_layer_placement(app, layer_id, placement);
+  if (!apply_layer_placement(app, layer_id, placement)) return;
   log::info("qeb::app::placing", "placement restored: slot {} - {}", slot, describe_placement(placement));
 }
 
