@@ -34,10 +34,13 @@ struct Typed {
 struct Dropped {
   std::vector<std::filesystem::path> paths;
 };
+struct DragHovered {
+  bool files = false;  // whether files are now being dragged over the window
+};
 }  // namespace event
 
 using Event = std::variant<event::PointerMoved, event::ButtonChanged, event::Scrolled, event::KeyChanged,
-                           event::ModifiersChanged, event::Typed, event::Dropped>;
+                           event::ModifiersChanged, event::Typed, event::Dropped, event::DragHovered>;
 
 // A frame sees input as one state, so a press and its release within one frame would cancel out.
 // The queue hands each frame only as many events as that state can express and keeps the rest.

@@ -70,6 +70,8 @@ bool typing();
 bool button_down(Button button);
 std::optional<Vec2> pointer_position();
 std::span<const std::filesystem::path> dropped_files();
+// Whether files are being dragged over the window, not yet dropped.
+bool files_hovering();
 
 // Asks for the next frame at once, or at the latest after `seconds`. Input always brings one.
 void repaint();

@@ -66,6 +66,8 @@ void handle_dropped_files(App& app) {
 }
 
 void lay_out_window(App& app, double now) {
+  // Left in place when the drag leaves without a drop, until something else is said.
+  if (gui::files_hovering()) app.messages.status("Drop to load…");
   top_bar(app);
   message_bar(app);
   progress_strip(app);

@@ -158,6 +158,8 @@ void Driver::drop(std::vector<fs::path> paths, gui::Modifiers modifiers) {
   act(modifiers, {event::Dropped{std::move(paths)}});
 }
 
+void Driver::hover_files(bool hovering) { act({}, {event::DragHovered{hovering}}); }
+
 void Driver::paint() {
   if (!device_) throw std::logic_error("this driver has no device to paint with");
   if (!backend_) backend_.emplace(*device_, kFormat);

@@ -71,6 +71,8 @@ class Driver : gui::Platform {
   void press(gui::Key key, gui::Modifiers modifiers = {});
   void type(std::string_view text);
   void drop(std::vector<std::filesystem::path> paths, gui::Modifiers modifiers = {});
+  // Files being dragged over the window, or no longer.
+  void hover_files(bool hovering);
   // Queues raw events, for the next frames to take.
   void send(std::initializer_list<gui::Event> events);
 

@@ -59,6 +59,18 @@ TEST_F(OpeningTest, ADropOpensItsFirstFileAndShiftAddsALayer) {
   EXPECT_THAT(layer_names(), ElementsAre("c.xyz"));
 }
 
+TEST_F(OpeningTest, FilesDraggedOverTheWindowInviteADropUntilSomethingElseIsSaid) {
+  ui.hover_files(true);
+  EXPECT_EQ(status(), "Drop to load…");
+  ui.hover_files(false);
+  EXPECT_EQ(status(), "Drop to load…");
+  ui.hover_files(true);
+  ui.hover_files(false);
+  ui.drop({write_points("a.xyz")});
+  finish_jobs();
+  EXPECT_THAT(status(), testing::Not(StartsWith("Drop to load")));
+}
+
 TEST_F(OpeningTest, DropsThatAreNoDatasetsSayWhatTheyAre) {
   must(os::create_directories(files / "Station"));
   const std::tuple<fs::path, std::string, bool> cases[] = {

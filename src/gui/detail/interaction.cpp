@@ -57,6 +57,7 @@ struct EventReader {
   void operator()(const event::ModifiersChanged& change) const { input.modifiers = change.modifiers; }
   void operator()(const event::Typed& typed) const { ImGui::GetIO().AddInputCharacter(typed.character); }
   void operator()(const event::Dropped& drop) const { input.dropped = drop.paths; }
+  void operator()(const event::DragHovered& drag) const { input.files_hovering = drag.files; }
 };
 
 void mirror_to_toolkit(const InputState& input) {

@@ -25,6 +25,7 @@ struct InputState {
   std::bitset<256> keys_down;
   std::vector<Key> key_presses;
   std::vector<std::filesystem::path> dropped;
+  bool files_hovering = false;
 
   std::optional<Vec2> pointer;
   Vec2 pointer_delta{0};

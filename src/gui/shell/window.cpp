@@ -47,6 +47,7 @@ Result<std::unique_ptr<Window>> Window::open(const WindowSettings& settings) {
 }
 
 Window::~Window() {
+  drags_.reset();
   swapchain_.reset();
   device_.reset();
   glfwTerminate();
@@ -63,6 +64,7 @@ Status Window::create_window(const WindowSettings& settings) {
 
   const glm::ivec2 min_size(settings.min_size * content_scale(window_));
   glfwSetWindowSizeLimits(window_, min_size.x, min_size.y, GLFW_DONT_CARE, GLFW_DONT_CARE);
+  drags_.emplace(window_);
   cursors_ = {nullptr, glfwCreateStandardCursor(GLFW_HAND_CURSOR), glfwCreateStandardCursor(GLFW_IBEAM_CURSOR),
               glfwCreateStandardCursor(GLFW_HRESIZE_CURSOR)};
   return {};
@@ -127,8 +129,17 @@ void Window::wait_for_frame(double seconds) {
   if (glfwGetWindowAttrib(window_, GLFW_ICONIFIED) || device_->adapter().type == gpu::AdapterType::Software) {
     seconds = std::max(seconds, kThriftyPauseSeconds);
   }
-  if (seconds <= 0 || context_.has_queued_events()) return glfwPollEvents();
-  glfwWaitEventsTimeout(std::min(seconds, kLongestSleepSeconds));
+  if (seconds <= 0 || context_.has_queued_events()) {
+    glfwPollEvents();
+  } else {
+    glfwWaitEventsTimeout(std::min(seconds, kLongestSleepSeconds));
+  }
+  watch_drags();
+}
+
+void Window::watch_drags() {
+  const bool hovering = drags_->files_hovering();
+  if (std::exchange(files_hovering_, hovering) != hovering) push(event::DragHovered{hovering});
 }
 
 double Window::draw(Backend& backend, const FrameOutput& frame, gpu::Size pixels) {

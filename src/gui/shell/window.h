@@ -4,6 +4,7 @@
 
 #include "gpu/swapchain.h"
 #include "gui/context.h"
+#include "gui/shell/drag_watch.h"
 
 struct GLFWwindow;
 struct GLFWcursor;
@@ -41,6 +42,7 @@ class Window final : Platform {
   // Returns the seconds that drawing took.
   double draw(Backend& backend, const FrameOutput& frame, gpu::Size pixels);
   void wait_for_frame(double seconds);
+  void watch_drags();
 
   std::optional<std::filesystem::path> choose_file(const FileRequest& request) override;
   std::string clipboard() override;
@@ -51,6 +53,8 @@ class Window final : Platform {
   std::array<GLFWcursor*, 4> cursors_{};  // by Cursor
   std::optional<gpu::Device> device_;
   std::optional<gpu::Swapchain> swapchain_;
+  std::optional<DragWatch> drags_;
+  bool files_hovering_ = false;
   Modifiers modifiers_;
   bool in_dialog_ = false;
 };
