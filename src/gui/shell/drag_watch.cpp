@@ -87,8 +87,9 @@ void DragWatch::read(const Message& message) {
   if (message.type == enter_) {
     const auto source = static_cast<::Window>(message.data[0]);
     const auto named = std::span(message.data).subspan(2);
-    offers_files_ = (message.data[1] & kMoreThanThreeTypes) ? source_lists(source, type_list_, uri_list_)
-                                                            : std::ranges::count(named, static_cast<long>(uri_list_)) > 0;
+    offers_files_ = (message.data[1] & kMoreThanThreeTypes)
+                        ? source_lists(source, type_list_, uri_list_)
+                        : std::ranges::count(named, static_cast<long>(uri_list_)) > 0;
     hovering_ = offers_files_;
   } else if (message.type == position_) {
     hovering_ = offers_files_;

@@ -140,17 +140,22 @@ Status write_index_out_of_core(const fs::path& path, uint64_t node_capacity, Pro
   progress.done = 0;
   progress.total = kPasses * source.point_count;
 
-  const fs::path cache_path = preferred_cache_path(path);
-  const WorkDirectory work(cache_path);
-  QEB_TRY(os::create_directories(work.path()));
-  QEB_TRY(check_disk_space(work.path(), path, source.point_count));
+  fs::path cache_path = preferred_cache_path(path);
+  std::optional<WorkDirectory> work(std::in_place, cache_path);
+  // A source in a folder that cannot be written to, such as a read-only share, is indexed in the per-user folder.
+  if (!os::create_directories(work->path())) {
+    cache_path = local_cache_path(path);
+    work.emplace(cache_path);
+    QEB_TRY(os::create_directories(work->path()));
+  }
+  QEB_TRY(check_disk_space(work->path(), path, source.point_count));
 
   progress.stage = LoadStage::Sorting;
-  const auto runs = QEB_TRY(write_sorted_runs(source, root, work.path(), progress));
+  const auto runs = QEB_TRY(write_sorted_runs(source, root, work->path(), progress));
   source.read_into = nullptr;  // Lets go of the source's map.
 
   progress.stage = LoadStage::Merging;
-  const fs::path merged_path = work.path() / "merged.bin";
+  const fs::path merged_path = work->path() / "merged.bin";
   QEB_TRY(merge_runs(runs, merged_path, ooc_ram_budget(), progress));
 
   progress.stage = LoadStage::WritingIndex;

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <thread>
 
 #include "base/parallel.h"
@@ -158,6 +160,42 @@ TEST_F(OutOfCore, TwoBuildsOfOneFileTakeTurns) {
   const fs::path path = write("las", write_las(survey(30'000), 0));
   const std::jthread other([&] { EXPECT_EQ(error_of(build(path)), "(succeeded)"); });
   EXPECT_EQ(error_of(build(path)), "(succeeded)");
+}
+
+// Permissions bind the superuser as well once it has taken another user's identity.
+class AsAnotherUser {
+ public:
+  AsAnotherUser() : changed_(::geteuid() == 0 && ::seteuid(kNobody) == 0) {}
+  AsAnotherUser(const AsAnotherUser&) = delete;
+  ~AsAnotherUser() {
+    if (changed_) {
+      EXPECT_EQ(::seteuid(0), 0);
+    }
+  }
+
+ private:
+  static constexpr uid_t kNobody = 65534;
+  bool changed_;
+};
+
+TEST_F(OutOfCore, ASourceInAFolderThatCannotBeWrittenIsIndexedInTheUserFolder) {
+  const auto points = survey(6000);
+  const fs::path path = write("las", write_las(points, 0));
+  const fs::path cache_home = folder_ / "cache";
+  must(os::create_directories(cache_home));
+  fs::permissions(cache_home, fs::perms::all);
+  fs::permissions(folder_.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const ScopedEnv user_cache("XDG_CACHE_HOME", cache_home.string());
+  {
+    const AsAnotherUser nobody;
+    const auto store = must(build(path));
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->points.size(), points.size());
+    EXPECT_TRUE(os::is_regular_file(local_cache_path(path)));
+  }
+  fs::permissions(folder_.path(), fs::perms::owner_all);
+  EXPECT_THAT(folder_.names(), ElementsAre("cache", "scan.las"));
 }
 
 TEST_F(OutOfCore, BothMergesAreStable) {
