@@ -11,7 +11,6 @@
 #define BACKWARD_HAS_DW 1
 #include <backward.hpp>
 
-#include "base/env.h"
 #include "base/log.h"
 #include "base/panic.h"
 #include "os/file.h"
@@ -112,19 +111,13 @@ void on_fatal_signal(int signal) {
   std::abort();
 }
 
-fs::path user_state_base() {
-  if (const auto base = env::text("XDG_STATE_HOME"); base && fs::path(*base).is_absolute()) return *base;
-  if (const auto home = env::text("HOME")) return fs::path(*home) / ".local" / "state";
-  return temporary_directory();
-}
-
 }  // namespace
 
 fs::path crash_log_path() {
   constexpr std::string_view kName = "qeb-crash.log";
   const fs::path beside = program_directory();
   if (::access(beside.c_str(), W_OK) == 0) return beside / kName;
-  return user_state_base() / "qeb" / kName;
+  return user_folder(UserFolder::state) / "qeb" / kName;
 }
 
 void install_crash_hook(const fs::path& log) {

@@ -1,8 +1,8 @@
 #include "app/prefs/prefs_file.h"
 
 #include "app/prefs/prefs_json.h"
-#include "base/env.h"
 #include "os/atomic_file.h"
+#include "os/program.h"
 
 namespace qeb {
 namespace {
@@ -11,16 +11,9 @@ constexpr double kAutosaveDelaySeconds = 2;
 
 fs::path prefs_path() { return config_dir() / "prefs.json"; }
 
-fs::path user_config_base() {
-  if (const auto base = env::text("APPDATA")) return *base;
-  if (const auto base = env::text("XDG_CONFIG_HOME")) return *base;
-  if (const auto home = env::text("HOME")) return fs::path(*home) / ".config";
-  return os::temporary_directory();
-}
-
 }  // namespace
 
-fs::path config_dir() { return user_config_base() / "qeb"; }
+fs::path config_dir() { return os::user_folder(os::UserFolder::config) / "qeb"; }
 
 PrefsFile load_prefs() {
   const ParsedPrefs parsed = prefs_from_json(os::read_file(prefs_path()).value_or("")).value_or(ParsedPrefs{});

@@ -4,6 +4,7 @@
 #include "base/hash.h"
 #include "base/text.h"
 #include "os/file.h"
+#include "os/program.h"
 #include "os/volume.h"
 
 namespace qeb {
@@ -31,13 +32,6 @@ bool is_synced(const fs::path& path) {
   });
 }
 
-fs::path user_cache_base() {
-  if (const auto base = env::text("LOCALAPPDATA")) return *base;
-  if (const auto base = env::text("XDG_CACHE_HOME")) return *base;
-  if (const auto home = env::text("HOME")) return fs::path(*home) / ".cache";
-  return os::temporary_directory();
-}
-
 }  // namespace
 
 SourceLocation classify_source_location(const fs::path& source) {
@@ -47,7 +41,7 @@ SourceLocation classify_source_location(const fs::path& source) {
 }
 
 fs::path lodcache_dir() {
-  fs::path directory = user_cache_base() / "qeb" / "lodcache";
+  fs::path directory = os::user_folder(os::UserFolder::cache) / "qeb" / "lodcache";
   std::ignore = os::create_directories(directory);
   return directory;
 }
