@@ -1,6 +1,7 @@
 #include "core/report/as_built_review.h"
 
 #include "base/parallel.h"
+#include "core/analyze/box_tree.h"
 #include "core/analyze/deviation.h"
 
 namespace qeb {
@@ -33,16 +34,7 @@ struct ZoneGrid {
 };
 
 ZoneGrid zone_grid(PositionView points, Vec3 up) {
-  const auto boxes = parallel_map_chunks(points.size(), kPointsPerTask, [&](Chunk chunk) {
-    Bounds box;
-    for (size_t i = chunk.begin; i < chunk.end; ++i) {
-      if (is_finite(points[i])) box.add(points[i]);
-    }
-    return box;
-  });
-  Bounds bounds;
-  for (const Bounds& box : boxes) bounds.add(box);
-
+  const Bounds bounds = finite_bounds(points);
   const Vec3 lean = is_finite(up) ? glm::abs(up) : Vec3(0);
   if (lean.z >= lean.x && lean.z >= lean.y) return {{0, bounds}, {1, bounds}};
   return {{lean.x > lean.y ? 1 : 0, bounds}, {2, bounds}};
