@@ -7,6 +7,9 @@ namespace qeb {
 
 enum class MeshMode { Shaded, Albedo, Normals, Flat };
 
+// The least supersampling that a frame is drawn at, however slow the frames.
+inline constexpr float kMinRenderScale = 0.55f;
+
 // Everything about one view of the scene. World space is Z up; data space is the frame that the content is stored in.
 struct FrameParams {
   // The view of a camera, with every other member at its default.

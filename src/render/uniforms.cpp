@@ -7,7 +7,6 @@
 namespace qeb {
 namespace {
 
-constexpr float kMinRenderScale = 0.55f;
 constexpr float kMaxRenderScale = 4;
 constexpr float kMaxSupersampledPixels = 9'000'000;
 

@@ -8,7 +8,6 @@ namespace {
 
 constexpr float kSlowFrameMs = 14;
 constexpr float kFastFrameMs = 9;
-constexpr float kMinRenderScale = 0.55f;
 constexpr float kScaleDrop = 0.08f;
 constexpr float kScaleRiseWhileMoving = 0.02f;
 constexpr float kScaleRiseAtRest = 0.05f;
