@@ -45,6 +45,12 @@ std::vector<Vec3> pentagon_in(const Bounds& box) {
   return corners;
 }
 
+// A new polygon is measured afresh, even if it has the corners of the last one.
+void start_polygon(Turn& turn) {
+  turn.scene.measurement.polygon.clear();
+  turn.scene.measuring->volume_cache.reset();
+}
+
 }  // namespace
 
 void segment(Turn& turn) {
@@ -92,8 +98,9 @@ void measure_at_random(Turn& turn) {
   LiveMeasurement& live = turn.scene.measurement;
   const MeasureMode mode = turn.app.settings.measure_mode = static_cast<MeasureMode>(turn.below(4));
   if (mode == MeasureMode::Area || mode == MeasureMode::Volume) {
-    live.polygon.resize(3 + turn.run.chaos_actions % 5);
-    for (Vec3& corner : live.polygon) corner = random_point(turn);
+    start_polygon(turn);
+    const size_t corners = 3 + turn.run.chaos_actions % 5;
+    while (live.polygon.size() < corners) live.polygon.push_back(random_point(turn));
     return;
   }
   live.a = random_point(turn);
@@ -103,6 +110,7 @@ void measure_at_random(Turn& turn) {
 void trace_volume_and_analyse(Turn& turn) {
   turn.app.windows.measure = true;
   turn.app.settings.measure_mode = MeasureMode::Volume;
+  start_polygon(turn);
   turn.scene.measurement.polygon = pentagon_in(scene_box(turn.scene));
   if (!turn.scene.store) return;
 
