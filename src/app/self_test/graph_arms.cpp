@@ -25,7 +25,7 @@ void check_space(const Space& space) {
 }
 
 void check_descriptors(std::span<const Descriptor> descriptors, size_t described) {
-  QEB_CHECK(descriptors.size() == described);
+  require_equal(descriptors.size(), described, "one descriptor for each");
   for (const Descriptor& descriptor : descriptors) {
     for (const float value : descriptor.values) require(std::isfinite(value), "a descriptor holds a non-finite value");
   }
@@ -70,18 +70,20 @@ void check_spaces_survive_saving(GraphState& state) {
 }  // namespace
 
 void check_scene_graph_or_mesh(Turn& turn) {
-  if (!turn.scene.store) return;
-  if (!turn.scene.derived.decomposition) {
-    turn.app.settings.poisson_depth = kPoissonDepthRange.min;
-    return start_poisson(turn.app);
+  SceneState& scene = turn.scene;
+  GraphState& state = *scene.graph;
+  if (scene.store && scene.derived.decomposition) {
+    open_scene_graph(turn.app);
+    state.view.scene_overlay = turn.on_or_off();
+    set_graph_level(state.view, turn.on_or_off() ? GraphLevel::Spaces : GraphLevel::Objects);
   }
-
-  open_scene_graph(turn.app);
-  GraphState& state = *turn.scene.graph;
-  state.view.scene_overlay = turn.on_or_off();
-  set_graph_level(state.view, turn.on_or_off() ? GraphLevel::Spaces : GraphLevel::Objects);
   if (state.built) check_graph(state.built->graph, state.built->descriptors);
   turn.checks_passed();
+
+  if (scene.store && !scene.derived.decomposition && !scene.jobs.surface.running()) {
+    turn.app.settings.poisson_depth = kPoissonDepthRange.min;
+    start_poisson(turn.app);
+  }
 }
 
 void check_project_round_trip(Turn& turn) {
