@@ -43,7 +43,7 @@ void check_solo(Turn& turn, uint8_t class_id) {
   require(class_count == Taxonomy::kMaxClasses || !layers.is_drawn(255), "solo showed a class the list never saw");
 
   toggle_class_solo(turn.app, class_id);
-  QEB_CHECK(!layers.solo);
+  require_equal(layers.solo.has_value(), false, "a second solo of a class must end it");
   for (size_t id = 0; id < class_count; ++id) require(layers.is_drawn(id), "clearing a solo left classes hidden");
 }
 
@@ -62,7 +62,7 @@ void check_lock(Turn& turn, ReviewGrid& grid) {
 void check_renaming(Taxonomy taxonomy, uint8_t class_id) {
   constexpr std::string_view kName = "Chaos Class";
   constexpr Rgb8 kColour{7, 8, 9};
-  if (taxonomy.rename_class(class_id, kName)) QEB_CHECK(taxonomy.class_name(class_id) == kName);
+  if (taxonomy.rename_class(class_id, kName)) require_equal(taxonomy.class_name(class_id), kName, "a rename");
   if (taxonomy.set_class_colour(class_id, kColour)) QEB_CHECK(taxonomy.class_colour(class_id) == kColour);
 
   if (class_id < taxonomy.template_class_count()) {
@@ -101,6 +101,7 @@ void check_class_layers_and_names(Turn& turn) {
   check_solo(turn, class_id);
   if (ReviewGrid* grid = turn.scene.review->open_grid()) check_lock(turn, *grid);
   check_renaming(turn.app.settings.taxonomy, class_id);
+  turn.scene.labels.class_layers = {};
   turn.checks_passed();
 }
 

@@ -38,7 +38,8 @@ void start_registration(Turn& turn) {
 
 void check_registration(const Registration& result, bool onto_itself) {
   require(std::isfinite(result.rms) || result.iterations == 0, "a finished registration must report a finite RMS");
-  require(std::isfinite(glm::length(result.rotation)) && is_finite(result.translation),
+  const Quat& rotation = result.rotation;
+  require(is_finite(Vec4(rotation.x, rotation.y, rotation.z, rotation.w)) && is_finite(result.translation),
           "registration produced a non-finite transform");
   if (!onto_itself) return;
   const float moved = glm::length(result.translation);

@@ -17,11 +17,17 @@ constexpr double kSelectionBudgetMs = 5;
 
 constexpr Vec2 kViewSize{1600, 900};
 
-// The open grid, if it has components and they are those of the scene's decomposition.
+// The open grid, if its components are those of the scene's decomposition.
 ReviewGrid* current_grid(Turn& turn) {
   ReviewGrid* grid = turn.scene.review->open_grid();
   const auto& decomposition = turn.scene.derived.decomposition;
-  return grid && decomposition && grid->size() > 0 && grid->size() == decomposition->supers.size() ? grid : nullptr;
+  return grid && decomposition && grid->size() == decomposition->supers.size() ? grid : nullptr;
+}
+
+// The same, if there is a component to choose.
+ReviewGrid* current_grid_with_components(Turn& turn) {
+  ReviewGrid* grid = current_grid(turn);
+  return grid && grid->size() > 0 ? grid : nullptr;
 }
 
 bool picks_are_among(const ReviewGrid& grid, ComponentIds allowed) {
@@ -43,7 +49,8 @@ void check_clicks(Turn& turn, ReviewGrid& grid) {
   require(!grid.reviewed[id], "and leave it not-yet-reviewed");
 
   click_component(turn.app, id, turn.now);
-  QEB_CHECK(grid.classes[id] == grid.active_class && grid.reviewed[id]);
+  require_equal(grid.classes[id], grid.active_class, "a third click must paint the brush again");
+  QEB_CHECK(grid.reviewed[id]);
 }
 
 // Returns how many components the mask shows.
@@ -144,7 +151,7 @@ void check_picks_follow_hiding(Turn& turn, ReviewGrid& grid) {
 }  // namespace
 
 void click_components(Turn& turn) {
-  const ReviewGrid* grid = current_grid(turn);
+  const ReviewGrid* grid = current_grid_with_components(turn);
   for (int i = 0; grid && i < 4; ++i) click_component(turn.app, turn.below(grid->size()), turn.now);
 }
 
@@ -155,7 +162,7 @@ void apply_paints(Turn& turn) {
 }
 
 void check_clicks_and_mask(Turn& turn) {
-  ReviewGrid* grid = current_grid(turn);
+  ReviewGrid* grid = current_grid_with_components(turn);
   if (!grid) return;
   check_clicks(turn, *grid);
   check_masks(turn, *grid);
@@ -167,6 +174,7 @@ void check_box_selection(Turn& turn) {
   if (!grid) return;
   check_gesture(turn, *grid, "box", "box select",
                 [&](bool toggle) { return box_pick_components(turn.app, {0, 0}, kViewSize, toggle); });
+  clear_picks(*grid);
   const size_t picked = box_pick_components(turn.app, Vec2(-500), Vec2(-500), false);
   require(picked == 0, "an empty box selected {} components", picked);
   check_select_all_and_none(turn, *grid);
@@ -179,6 +187,7 @@ void check_lasso_selection(Turn& turn) {
   const std::vector<Vec2> star = star_outline();
   check_gesture(turn, *grid, "lasso", "lasso",
                 [&](bool toggle) { return lasso_pick_components(turn.app, star, toggle); });
+  clear_picks(*grid);
   const size_t picked = lasso_pick_components(turn.app, std::span(star).first(2), false);
   require(picked == 0, "a lasso with no area selected {} components", picked);
   clear_picks(*grid);
