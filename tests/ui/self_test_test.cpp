@@ -1,5 +1,7 @@
 #include "app/self_test/self_test.h"
 
+#include <regex>
+
 #include "app/report/report_state.h"
 #include "base/env.h"
 #include "codec/image/image.h"
@@ -22,22 +24,32 @@ class SelfTest : public UiTest {
     files.write("pano-poses.csv", "0; pano_a.png; 0; 2; 2; 1.5; 1; 0; 0; 0\n");
   }
 
+  struct Printed {
+    std::string output;
+    std::string errors;
+  };
+
   // What the real program prints in a run of that length.
-  std::string run_program_for(int seconds, std::vector<std::string> arguments) {
+  Printed run_program_for(int seconds, std::vector<std::string> arguments) {
     const ScopedEnv length("QEB_CHAOS", std::to_string(seconds));
     const fs::path output = files / "output";
-    arguments.insert(arguments.begin(), {"-c", R"(xvfb-run -a "$@" >"$0")", output, QEB_PROGRAM});
+    const fs::path errors = files / "errors";
+    arguments.insert(arguments.begin(),
+                     {"-c", R"(errors=$1; shift; xvfb-run -a "$@" >"$0" 2>"$errors")", output, errors, QEB_PROGRAM});
     const os::ProcessExit exit = must(os::ChildProcess::start({"sh", arguments}).value().finish());
-    const std::string printed = must(os::read_file(output));
-    EXPECT_EQ(exit.code, 0) << printed << exit.error_text;
+    Printed printed{must(os::read_file(output)), must(os::read_file(errors))};
+    constexpr size_t kShownErrorBytes = 4000;
+    EXPECT_EQ(exit.code, 0) << printed.output
+                            << printed.errors.substr(printed.errors.size() -
+                                                     std::min(printed.errors.size(), kShownErrorBytes));
     return printed;
   }
 
   // On a slow machine the first frame alone can use up a short run.
-  std::string run_program(const std::vector<std::string>& arguments) {
-    std::string printed = run_program_for(8, arguments);
+  Printed run_program(const std::vector<std::string>& arguments) {
+    Printed printed = run_program_for(8, arguments);
     for (const int seconds : {30, 120}) {
-      if (printed.contains("survived 0 ")) printed = run_program_for(seconds, arguments);
+      if (printed.output.contains("survived 0 ")) printed = run_program_for(seconds, arguments);
     }
     return printed;
   }
@@ -49,15 +61,36 @@ class SelfTest : public UiTest {
 };
 
 TEST_F(SelfTest, TheProgramSurvivesOnTheDemoScene) {
-  EXPECT_THAT(run_program({}), testing::ContainsRegex("CHAOS OK: seed [0-9a-z]+ — survived [1-9][0-9]* random"));
+  const ScopedEnv no_seed("QEB_CHAOS_SEED", std::nullopt);
+  EXPECT_THAT(run_program({}).output,
+              testing::ContainsRegex("CHAOS OK: seed default — survived [1-9][0-9]* random actions \\([0-9]+ panorama "
+                                     "entries, [0-9]+ stations attached, [0-9]+ layers, [0-9]+ registrations, [0-9]+ "
+                                     "reports, [0-9]+ exports, [0-9]+ relabel checks\\)"));
 }
 
-TEST_F(SelfTest, TheProgramSurvivesOnAFile) {
+// The trace names every action in turn, two to a frame.
+TEST_F(SelfTest, TheProgramSurvivesOnAFileAndTracesEveryAction) {
   const ScopedEnv seed("QEB_CHAOS_SEED", "+6");
-  EXPECT_THAT(run_program({scan}), testing::ContainsRegex("CHAOS OK: seed [+]6 — survived [1-9][0-9]* random"));
+  const ScopedEnv trace("QEB_CHAOS_TRACE", "");
+  const Printed printed = run_program({scan});
+  std::smatch summary;
+  ASSERT_TRUE(std::regex_search(printed.output, summary, std::regex("CHAOS OK: seed [+]6 — survived ([0-9]+) random")))
+      << printed.output;
+  const int actions = std::stoi(summary[1]);
+  EXPECT_GT(actions, 0);
+  EXPECT_EQ(actions % 2, 0);
+
+  const std::regex arm_line(R"(\[chaos\] -> arm ([0-9]+) \(action ([0-9]+)\))");
+  int traced = 0;
+  for (auto line = std::sregex_iterator(printed.errors.begin(), printed.errors.end(), arm_line);
+       line != std::sregex_iterator(); ++line) {
+    EXPECT_LT(std::stoi((*line)[1]), 49);
+    EXPECT_EQ(std::stoi((*line)[2]), ++traced);
+  }
+  EXPECT_EQ(traced, actions);
 }
 
-// Without the 3D view to paint, far more actions fit in. QEB_CHAOS_SEED shifts the seeds, for longer runs by hand.
+// Without the 3D view to paint, far more actions fit in. QEB_CHAOS_SEED shifts the seeds, for more runs by hand.
 class UnpaintedSelfTest : public SelfTest, public testing::WithParamInterface<uint64_t> {
  protected:
   void open_building() {
@@ -75,29 +108,40 @@ bool reached_the_rare_actions(const ChaosCounters& count) {
                    count.reports, count.exports, count.relabel_checks}) > 0;
 }
 
-TEST_P(UnpaintedSelfTest, HoldsEveryInvariant) {
+// QEB_TEST_CHAOS_ACTIONS asks for longer runs by hand.
+uint32_t least_actions() {
 #ifdef QEB_SANITIZED
   constexpr uint32_t kLeastActions = 300;
 #else
   constexpr uint32_t kLeastActions = 1000;
 #endif
-  constexpr uint32_t kMostActions = 5000;
+  return env::number<uint32_t>("QEB_TEST_CHAOS_ACTIONS").value_or(kLeastActions);
+}
+
+TEST_P(UnpaintedSelfTest, HoldsEveryInvariant) {
   constexpr uint32_t kActionsPerPause = 10;
+  const uint32_t least = least_actions();
+  const uint32_t most = std::max(5000u, 2 * least);
   const ScopedEnv endless("QEB_CHAOS", "inf");
   app.report->settings.rep_views = false;
   ChaosRun& run = *app.chaos;
   app.self_test = true;
   run.chaos_rng = (GetParam() + env::number<uint64_t>("QEB_CHAOS_SEED").value_or(0)) * 0x9e3779b97f4a7c15 | 1;
 
-  while (run.chaos_actions < kLeastActions || !reached_the_rare_actions(run.counters)) {
-    ASSERT_LT(run.chaos_actions, kMostActions);
+  while (run.chaos_actions < least || !reached_the_rare_actions(run.counters)) {
+    ASSERT_LT(run.chaos_actions, most);
     // Now and then a conversion replaces the building by a far larger cloud, on which everything takes long.
     if (app.scene.source_path != scan) open_building();
     // Frames are so quick here that hardly a job would live to see its end.
     if (run.chaos_actions % kActionsPerPause == 0) wait_for_job_threads(std::chrono::milliseconds(150));
     ui.frame();
   }
-  fmt::print("{} actions\n", run.chaos_actions);
+  const ChaosCounters& count = run.counters;
+  fmt::print(
+      "{} actions ({} panorama entries, {} stations attached, {} layers, {} registrations, {} reports, {} "
+      "exports, {} relabel checks)\n",
+      run.chaos_actions, count.panorama_entries, count.stations_attached, count.layers_opened, count.registrations,
+      count.reports, count.exports, count.relabel_checks);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, UnpaintedSelfTest, testing::Values(1, 2, 3, 4));
