@@ -166,6 +166,7 @@ TEST_F(PanoramaTest, OnlyThePhotographOfTheCurrentStationIsShown) {
 
   enter(Away);
   EXPECT_FALSE(shows_photograph()) << "its file is missing";
+  EXPECT_THAT(status(), StartsWith("Could not show the panorama photograph of pano_away: "));
 
   load_panorama_image(app, Office);
   exit_panorama(app);

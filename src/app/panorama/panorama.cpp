@@ -34,12 +34,9 @@ void report_import(Messages& messages, std::span<const PanoramaStation> stations
       on_cloud, stations.size(), stations.size() - on_cloud);
 }
 
-std::optional<DecodedImage> pano_image_thread(const PanoImageSource& source, const fs::path& scene_file) {
+Result<DecodedImage> pano_image_thread(const PanoImageSource& source, const fs::path& scene_file) {
   const auto* embedded = std::get_if<E57Panorama>(&source);
-  auto image = embedded ? extract_e57_image(scene_file, embedded->index) : decode_panorama(std::get<fs::path>(source));
-  if (image) return *std::move(image);
-  log::plain("[qeb] panorama not shown: {}", image.error().chain());
-  return std::nullopt;
+  return embedded ? extract_e57_image(scene_file, embedded->index) : decode_panorama(std::get<fs::path>(source));
 }
 
 }  // namespace
@@ -94,11 +91,17 @@ void poll_panorama_image(App& app) {
   PanoramaView& panoramas = *app.scene.panoramas;
   auto polled = panoramas.image_job.poll();
   if (!polled.ended()) return;
-  // The photograph of the station before must not pass for this one's.
-  if (!polled.result) return app.renderer.clear_panorama();
-  panoramas.image = std::move(polled.result);
+  const std::string& name = panoramas.stations[panoramas.current.value()].name;
+  if (!polled.result || !*polled.result) {
+    // The photograph of the station before must not pass for this one's.
+    app.renderer.clear_panorama();
+    const std::string reason = polled.result ? polled.result->error().chain() : "it could not be read";
+    log::plain("[qeb] panorama not shown: {}", reason);
+    return app.messages.status("Could not show the panorama photograph of {}: {}", name, reason);
+  }
+  panoramas.image = *std::move(*polled.result);
   update_panorama_view(app);
-  app.messages.status("Inside panorama: {}", panoramas.stations[panoramas.current.value()].name);
+  app.messages.status("Inside panorama: {}", name);
 }
 
 void update_panorama_view(App& app) {

@@ -22,7 +22,7 @@ struct PanoramaView {
   std::optional<OccupancyGrid> occupancy;  // Hides markers behind the cloud, once a folder was imported.
   std::optional<size_t> current;           // The station that the user stands in.
   std::optional<DecodedImage> image;       // Its photograph, once decoded.
-  JobSlot<DecodedImage> image_job;
+  JobSlot<Result<DecodedImage>> image_job;
   JobSlot<std::vector<PanoramaStation>> e57_stations_job;
 };
 
