@@ -62,6 +62,10 @@ TEST(E57, DamagedSectionsAreErrors) {
     EXPECT_EQ(error_of(read_field(E57Writer::paginate(stream), 0, 0, 1000)), message);
   }
 
+  auto zeroed = sound;
+  std::fill_n(zeroed.begin() + kPacket, sizeof(uint32_t), 0);
+  EXPECT_EQ(error_of(read_field(E57Writer::paginate(zeroed), 0, 0, 1000)), "packet is shorter than its header");
+
   auto flipped = E57Writer::paginate(sound);
   flipped[2 * kPageBytes + 9] ^= 1;
   EXPECT_EQ(error_of(read_field(flipped, 0, 0, 1000)), "E57 page 2 has a wrong checksum");

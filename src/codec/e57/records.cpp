@@ -56,6 +56,8 @@ Status RecordReader::walk_packets(uint64_t offset, uint64_t record_count) {
     const auto header = QEB_TRY(pages_.read<PacketHeader>(offset));
     if (header.type > PacketType::Filler) break;
     const uint64_t length = header.length_minus_one + 1;
+    // Stepping a byte at a time through a run of zeros would take minutes on a large file.
+    if (length < sizeof(PacketHeader)) return fail("packet is shorter than its header");
     if (header.type == PacketType::Data) QEB_TRY(add_data_packet(offset, length));
     offset += length;
   }
