@@ -56,7 +56,7 @@ void Renderer::set_splats(const SplatSet& splats) {
 }
 
 void Renderer::set_mesh_scene(const MeshData& mesh) {
-  auto& scene = new_scene(change(), mesh.positions.size());
+  auto& scene = new_scene(change(), 0);
   set_mesh(mesh);
   scene.stats.drawn = scene.mesh.triangle_count();
 }

@@ -19,8 +19,9 @@ struct VoxelSet;
 struct RendererState;
 
 struct FrameStats {
-  uint64_t point_total = 0;  // The cloud's points, the splats, or the vertices of a mesh scene.
-  uint64_t drawn = 0;        // The points, triangles, voxels or splats of the last picture.
+  uint64_t point_total = 0;   // The cloud's points or the splats; a mesh scene has none.
+  uint64_t drawn = 0;         // The points, triangles, voxels or splats of the last picture.
+  uint64_t points_drawn = 0;  // Of those, the points and splats.
   LodStats lod;
 };
 

@@ -96,19 +96,24 @@ class FramePlanner {
     return selection;
   }
 
+  void count_points(uint64_t points) {
+    scene_.stats.drawn += points;
+    scene_.stats.points_drawn += points;
+  }
+
   void plan_layers() {
     for (PointLayer& layer : scene_.layers) {
       if (!layer.visible) continue;
       const auto selection = select(layer.tree, state_.settings.lod_budget);
       layer.points.add_batches(selection.ranges, plan_.layers);
-      scene_.stats.drawn += selection.point_total;
+      count_points(selection.point_total);
     }
   }
 
   void plan_resident_cloud() {
     const auto selection = select(scene_.tree, state_.point_budget);
     scene_.points.add_batches(selection.ranges, plan_.cloud);
-    scene_.stats.drawn += selection.point_total;
+    count_points(selection.point_total);
     if (frame_.surfels_on && scene_.points.has_normals()) {
       plan_.cloud_style = surfels_opaque() ? PointStyle::OpaqueSurfels : PointStyle::GaussianSurfels;
     }
@@ -124,7 +129,7 @@ class FramePlanner {
     }
     plan_.cloud = std::move(update.batches);
     scene_.settled = update.settled;
-    for (const PointBatch& batch : plan_.cloud) scene_.stats.drawn += batch.count;
+    for (const PointBatch& batch : plan_.cloud) count_points(batch.count);
   }
 
   PoolUpdate update_point_pool(PointPool& pool, std::span<const DrawRange> wanted) {
@@ -144,7 +149,7 @@ class FramePlanner {
     if (order) state_.device.write_buffer(splats.order, 0, bytes_of(*order));
     plan_.splats = &splats;
     scene_.settled = !splats.sorter.is_sorting();
-    scene_.stats.drawn = splats.count;
+    count_points(splats.count);
     scene_.stats.lod = {};
   }
 

@@ -111,6 +111,20 @@ TEST_F(FrameTest, HidingTheCloudHidesItStreamedOrNotAndItsLayers) {
   }
 }
 
+TEST_F(FrameTest, ThePointsCountedLeaveTrianglesOut) {
+  renderer.set_mesh_scene(square_mesh());
+  headless();
+  EXPECT_EQ(renderer.stats().point_total, 0);
+  EXPECT_EQ(renderer.stats().points_drawn, 0);
+
+  renderer.set_point_cloud(store_of({dot({-4, 0, 0}, kWhite), dot({4, 0, 0}, kWhite)}));
+  renderer.add_point_layer(store_of({dot({0, 0, 4}, kRed)}));
+  renderer.set_mesh(square_mesh());
+  headless();
+  EXPECT_EQ(renderer.stats().points_drawn, 3);
+  EXPECT_EQ(renderer.stats().drawn, 3 + square_mesh().triangle_count());
+}
+
 TEST_F(FrameTest, LayersAreAddedHiddenReplacedAndDroppedWithTheirScene) {
   renderer.set_point_cloud(store_of({dot({-4, 0, 0}, kWhite)}));
   EXPECT_EQ(renderer.add_point_layer(store_of({dot({0, 0, 0}, kRed)})), 0);

@@ -18,7 +18,7 @@ std::string statistics_text(const App& app) {
   const FrameStats& stats = app.renderer.stats();
   std::string text = fmt::format("{:5.0f} FPS", 1 / std::max(gui::frame_step(), 1e-6f));
   if (const uint64_t total = stats.point_total + app.renderer.layer_point_total(); total > 0) {
-    text += fmt::format("   {} / {} pts", format_thousands(stats.drawn), format_thousands(total));
+    text += fmt::format("   {} / {} pts", format_thousands(stats.points_drawn), format_thousands(total));
   }
   if (const size_t layers = app.scene.comparison_layers.size(); layers > 0)
     text += fmt::format("   {} layers", layers + 1);
