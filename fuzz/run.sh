@@ -23,7 +23,10 @@ if [[ -d $corpus ]]; then
   find "$corpus" -size -128k -regextype egrep -iregex ".*\.($(extensions_of "$format"))" -exec cp -f -t "$inputs" {} +
 fi
 
-# The targets write every input to a file, so they work in memory.
-TMPDIR=/dev/shm QEB_FUZZ_FORMAT=$format exec "$out/fuzz/$(target_of "$format")" "$inputs" -max_total_time="$seconds" \
+# The targets write every input to a file, so they work in memory, in a folder that outlives a crash only until the
+# script ends.
+scratch=$(mktemp -d /dev/shm/qeb-fuzz-XXXXXX)
+trap 'rm -rf "$scratch"' EXIT
+TMPDIR=$scratch QEB_FUZZ_FORMAT=$format "$out/fuzz/$(target_of "$format")" "$inputs" -max_total_time="$seconds" \
   -timeout=20 -malloc_limit_mb=1024 -entropic_scale_per_exec_time=1 -dict="$root/fuzz/extremes.dict" \
   -artifact_prefix="$out/findings/$format-" -print_final_stats=1
