@@ -31,6 +31,9 @@ struct FrameParams {
 
   float frame_ms = 0;      // The smoothed frame time, which paces streaming; 0 when unknown.
   float render_scale = 1;  // The supersampling asked for; live frames only, like `sharpen`.
+  // Target pixels to one pixel of the view that the picture stands for. Sprite limits are set in view pixels, so that
+  // a picture larger than the view looks like the view rather than breaking up into separate dots.
+  float sprite_scale = 1;
   float sharpen = 0;
   float point_size = 1;  // A multiplier of the natural size.
   MeshMode mesh_mode = MeshMode::Shaded;

@@ -32,7 +32,7 @@ class FramePlanner {
       : state_(state),
         scene_(state.scene),
         frame_(frame),
-        globals_(build_globals(frame, state.render_scale, state.settings)),
+        globals_(build_globals(frame, state.settings)),
         pace_(pace) {}
 
   FramePlan plan() && {
@@ -178,7 +178,6 @@ FrameOutcome Renderer::prepare(gpu::Encoder& encoder, const FrameParams& frame) 
   view.render_scale = scale;
   if (view == state.reusable_view && !has_pending_work()) return FrameOutcome::Reused;
 
-  state.render_scale = scale;
   const DownsampleUniforms resolve{scale, std::clamp(frame.sharpen, 0.0f, 1.0f)};
   device.write_buffer(state.downsample.buffer, 0, bytes_of_value(resolve));
   state.scene.points.continue_upload(device);

@@ -57,7 +57,6 @@ struct RendererState {
   Panorama panorama;
   uint64_t point_budget = settings.lod_budget;
 
-  float render_scale = 1;  // Of the last live frame.
   // The view whose picture of the present content the targets hold, with its frame time zeroed.
   std::optional<FrameParams> reusable_view;
 };

@@ -38,11 +38,12 @@ FrameParams at_render_scale(FrameParams frame, float scale) {
   const Vec2 size = glm::max(glm::round(as_vector(frame.size_px) * std::max(scale, 1.0f)), 1.0f);
   frame.size_px = {saturate_cast<uint32_t>(size.x), saturate_cast<uint32_t>(size.y)};
   frame.proj_factor *= scale;
+  frame.sprite_scale *= scale;
   return frame;
 }
 
-Globals build_globals(const FrameParams& frame, float render_scale, const RenderSettings& settings) {
-  const float sprite_max = settings.splat_max_px * render_scale;
+Globals build_globals(const FrameParams& frame, const RenderSettings& settings) {
+  const float sprite_max = settings.splat_max_px * frame.sprite_scale;
   return {.view_proj = frame.world_view_proj * frame.data_to_world,
           .viewport = as_vector(frame.size_px),
           .point_size = frame.point_size,
@@ -63,7 +64,7 @@ Globals build_globals(const FrameParams& frame, float render_scale, const Render
           .clip_slab = data_slab_plane(frame),
           .sprite_max = sprite_max,
           .sprite_fill = settings.splat_fill,
-          .sprite_floor = std::min(settings.splat_min_px * render_scale, sprite_max),
+          .sprite_floor = std::min(settings.splat_min_px * frame.sprite_scale, sprite_max),
           .sprite_hard_floor = std::min(kHardFloorPx, sprite_max)};
 }
 

@@ -57,7 +57,7 @@ float render_scale_in_force(const FrameParams& frame, uint32_t max_texture_dimen
 // The frame in render-target pixels. A scale below 1 keeps the size and only shrinks the points.
 FrameParams at_render_scale(FrameParams frame, float scale);
 
-Globals build_globals(const FrameParams& frame, float render_scale, const RenderSettings& settings);
+Globals build_globals(const FrameParams& frame, const RenderSettings& settings);
 SplatUniforms build_splat_uniforms(const FrameParams& frame, const Globals& globals);
 
 // The unit view direction in data space, or zero.

@@ -185,7 +185,7 @@ TEST(RenderSettings, AreClampedAndFallBack) {
       sticky("QEB_LOD_STICKY", "false"), frontier("QEB_LOD_FRONTIER_ONLY", ""),
       gpu_budget("QEB_GPU_BUDGET_MB", "17592186044416");
   const auto settings = RenderSettings::from_environment();
-  const auto globals = build_globals({}, 2, settings);
+  const auto globals = build_globals({.sprite_scale = 2}, settings);
   EXPECT_THAT((std::array{globals.sprite_max, globals.sprite_fill, globals.sprite_floor}), ElementsAre(2, 1, 2));
   EXPECT_EQ(settings.split_px, 512);
   EXPECT_EQ(settings.lod_budget, 250'000);

@@ -85,6 +85,31 @@ TEST_F(ImageExportTest, FailuresGoToTheStatusLineAlone) {
   EXPECT_FALSE(app.messages.notice);
 }
 
+// Share of the picture that white points cover.
+double covered_share(const RenderedImage& image) {
+  constexpr uint8_t kLit = 128;
+  size_t covered = 0;
+  for (size_t i = 0; i < image.rgba.size(); i += 4) {
+    covered += std::min({image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]}) > kLit;
+  }
+  return static_cast<double>(covered) / static_cast<double>(image.width * image.height);
+}
+
+TEST_F(ImageExportTest, AnEnlargedPlanLooksLikeTheView) {
+  constexpr size_t kSide = 120;
+  PointCloud grid = make_cloud(kSide * kSide, [](size_t i) { return Vec3(i % kSide, i / kSide, 0) * 0.1f; });
+  for (PackedPoint& point : grid.points) point.color = 0xFFFFFFFF;
+  show_cloud(std::move(grid));
+  OrbitCamera plan = app.view.camera;
+  plan.look_along({6, 6, 0}, {0, 0, 1}, 1, 6);
+
+  const gpu::Size view = app.view.viewport_px;
+  const double in_view = covered_share(render_view_image(app, plan, view).value());
+  ASSERT_GT(in_view, 0.2);
+  const double enlarged = covered_share(render_view_image(app, plan, {8 * view.width, 8 * view.height}).value());
+  EXPECT_NEAR(enlarged, in_view, 0.1 * in_view);
+}
+
 TEST_F(ImageExportTest, AnOrthographicRenderLeavesThePointBudgetAsItWas) {
   app.renderer.set_point_budget(1234);
   OrbitCamera plan = app.view.camera;
