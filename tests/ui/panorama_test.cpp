@@ -140,6 +140,23 @@ TEST_F(PanoramaTest, AMarkerBehindAWallIsHiddenAndAVisibleOneIsEntered) {
   EXPECT_FALSE(app.view.fly_mode);
 }
 
+TEST_F(PanoramaTest, AStationAndThe2dToolShutEachOther) {
+  import_stations();
+  ui.click("2D sections & floor plans");
+  ui.click("View 2D");
+  enter(Hall);
+  EXPECT_EQ(app.scene.section.state, SectionState::Off);
+  EXPECT_FALSE(app.view.camera.orthographic());
+  EXPECT_EQ(app.view.camera.target, kHall);
+  EXPECT_EQ(status(), "Inside panorama: pano_hall");
+
+  ui.click("2D sections & floor plans");
+  EXPECT_FALSE(panoramas().current);
+  EXPECT_FALSE(app.view.fly_mode);
+  EXPECT_FALSE(ui.shows("Exit panorama"));
+  EXPECT_TRUE(ui.shows("View 2D"));
+}
+
 TEST_F(PanoramaTest, ThePhotographIsInRegisterWithTheCloudWhicheverAxisIsUp) {
   import_stations();
   enter(Hall);

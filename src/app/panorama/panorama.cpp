@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/panorama/panorama_state.h"
+#include "app/view/section.h"
 #include "base/log.h"
 #include "io/e57/images.h"
 #include "io/panorama.h"
@@ -73,6 +74,9 @@ void load_panorama_image(App& app, size_t index) {
   PanoramaView& panoramas = *app.scene.panoramas;
   if (index >= panoramas.stations.size() || !is_finite(panoramas.stations[index].position)) return;
   const PanoramaStation& station = panoramas.stations[index];
+  // A cut or a flat camera would show the photograph out of register with the cloud, and the tool's bar covers the
+  // station's strip.
+  if (app.scene.section.state != SectionState::Off) toggle_section_tool(app);
 
   app.view.fly_mode = true;
   app.view.arrival_glide.reset();

@@ -16,7 +16,8 @@ void import_panorama_folder(App& app, const fs::path& folder, const std::optiona
 // The same for a folder that the user chose, which may have its pose file one level down, or none.
 void add_panorama_folder(App& app, const fs::path& folder);
 
-// Puts the camera at the station and starts to decode its photograph. An index beyond the stations is ignored.
+// Puts the camera at the station and starts to decode its photograph, closing the 2D tool first. An index beyond the
+// stations is ignored.
 void load_panorama_image(App& app, size_t station);
 void poll_panorama_image(App& app);
 

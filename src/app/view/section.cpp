@@ -1,6 +1,8 @@
 #include "app/view/section.h"
 
 #include "app/app.h"
+#include "app/panorama/panorama.h"
+#include "app/panorama/panorama_state.h"
 
 namespace qeb {
 namespace {
@@ -41,6 +43,7 @@ void toggle_section_tool(App& app) {
 
   SectionSettings& section = app.scene.section;
   if (section.state == SectionState::Off) {
+    if (app.scene.panoramas->current) exit_panorama(app);
     const Vec3 size = size_or_default(app.scene.display_bounds());
     section = {.state = SectionState::InScene,
                .height = kPlanHeightShare * size.z,

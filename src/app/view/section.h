@@ -26,7 +26,7 @@ struct SectionPlane {
 
 std::optional<SectionPlane> section_plane(const SectionSettings& settings, const Bounds& display_bounds);
 
-// Opens the tool on a floor plan, or closes it and returns to the perspective view.
+// Opens the tool on a floor plan, leaving a panorama station, or closes it and returns to the perspective view.
 void toggle_section_tool(App& app);
 
 // How far the cut and its slab can be taken in a scene.
