@@ -94,7 +94,12 @@ TEST_F(SelfTest, TheProgramSurvivesOnAFileAndTracesEveryAction) {
 class UnpaintedSelfTest : public SelfTest, public testing::WithParamInterface<uint64_t> {
  protected:
   void open_building() {
-    const auto wait_for_loader = [&] { ui.run_until([&] { return !app.loader.running(); }); };
+#ifdef QEB_SANITIZED
+    constexpr double kLoadSeconds = 900;
+#else
+    constexpr double kLoadSeconds = 120;
+#endif
+    const auto wait_for_loader = [&] { ui.run_until([&] { return !app.loader.running(); }, kLoadSeconds); };
     app.chaos->chaos_on = false;
     wait_for_loader();
     start_load(app, scan);
