@@ -94,6 +94,16 @@ TEST_F(ExportTest, ACancelledChainOfMeshesSaysSoAndWritesNothing) {
   EXPECT_THAT(files.names(), IsEmpty());
 }
 
+TEST_F(ExportTest, AChainOfMeshesForAnOldSceneIsNeitherWrittenNorAnnounced) {
+  show_splat_sphere();
+  start_splat_lod(app, files / "s.glb");
+  show_cloud(clustered_cloud(10), "next");
+  ASSERT_TRUE(wait_for_job_threads(std::chrono::minutes(2)));
+  finish_jobs();
+  EXPECT_THAT(status(), StartsWith("Loaded next — "));
+  EXPECT_THAT(files.names(), IsEmpty());
+}
+
 TEST_F(ExportTest, TheExtensionChoosesTheFormatOfAMesh) {
   export_mesh(app, files / "none.glb");
   EXPECT_THAT(status(), StartsWith("Mesh the segments first"));

@@ -178,6 +178,13 @@ TEST_F(Placing, SplatCapturesMergeWithAndWithoutRegistration) {
   EXPECT_EQ(status(), "Merge cancelled.");
   EXPECT_FALSE(app.messages.notice);
   EXPECT_EQ(app.scene.splats->count, ground.points.size());
+
+  start_splat_merge(app, second);
+  show_cloud(ground, "next");
+  ASSERT_TRUE(wait_for_job_threads(std::chrono::minutes(2)));
+  finish_jobs();
+  EXPECT_THAT(status(), StartsWith("Loaded next — "));
+  EXPECT_TRUE(app.scene.store && !app.scene.splats);
 }
 
 TEST_F(Placing, TheSaveShortcutAsksForANameOnlyOnce) {
