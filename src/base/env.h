@@ -3,6 +3,7 @@
 // Settings from environment variables. An unset or unparsable value gives the default.
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -35,7 +36,7 @@ std::optional<T> number(const char* name) {
 template <class T>
 T number(const char* name, T fallback, std::type_identity_t<T> low, std::type_identity_t<T> high) {
   const T value = number<T>(name).value_or(fallback);
-  return value == value ? std::clamp(value, low, high) : fallback;
+  return std::isnan(value) ? fallback : std::clamp(value, low, high);
 }
 
 }  // namespace qeb::env

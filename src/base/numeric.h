@@ -3,6 +3,7 @@
 // Arithmetic that stays defined whatever numbers a file holds.
 
 #include <bit>
+#include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <limits>
@@ -28,7 +29,7 @@ constexpr decltype(auto) at(Container&& container, size_t index) {
 
 // The element at `index`, or `fallback` beyond the end.
 template <class Container>
-constexpr auto at_or(const Container& container, size_t index, typename Container::value_type fallback) {
+constexpr auto at_or(const Container& container, size_t index, const typename Container::value_type& fallback) {
   return index < std::size(container) ? container[index] : fallback;
 }
 
@@ -38,7 +39,7 @@ constexpr To saturate_cast(From value) {
   using Limits = std::numeric_limits<To>;
   if (value > static_cast<From>(Limits::min()) && value < static_cast<From>(Limits::max())) [[likely]]
     return static_cast<To>(value);
-  if (value != value) return 0;
+  if (std::isnan(value)) return 0;
   return value > 0 ? Limits::max() : Limits::min();
 }
 
