@@ -36,6 +36,7 @@ bool allocate_set(vulkan::BindGroupState& group) {
   auto& context = *group.context;
   const auto& layout = *group.layout.state();
   std::vector<VkDescriptorPoolSize> sizes;
+  sizes.reserve(layout.bindings.size());
   for (const auto type : layout.bindings) sizes.push_back({to_vulkan(type), 1});
   const VkDescriptorPoolCreateInfo pool{.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO,
                                         .maxSets = 1,
@@ -77,6 +78,7 @@ void write_descriptor(const vulkan::BindGroupState& group, uint32_t index) {
 
 BindGroupLayout Device::create_bind_group_layout(std::string_view label, std::vector<BindingType> bindings) {
   std::vector<VkDescriptorSetLayoutBinding> entries;
+  entries.reserve(bindings.size());
   for (const auto type : bindings) {
     entries.push_back({.binding = count_of(entries),
                        .descriptorType = to_vulkan(type),

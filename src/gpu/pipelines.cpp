@@ -135,6 +135,7 @@ constexpr VkPipelineDynamicStateCreateInfo kDynamicViewport{
 
 bool make_layout(vulkan::PipelineState& state) {
   std::vector<VkDescriptorSetLayout> sets;
+  sets.reserve(state.groups.size());
   for (const auto& group : state.groups) sets.push_back(group.state()->layout);
   const VkPipelineLayoutCreateInfo info{.sType = VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO,
                                         .setLayoutCount = count_of(sets),

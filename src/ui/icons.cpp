@@ -29,6 +29,7 @@ std::vector<Vec2> points(Rect rect, std::initializer_list<Vec2> fractions) {
 // `count` points of a curve, for parameters from 0 to 1.
 std::vector<Vec2> sampled(int count, const std::function<Vec2(float)>& curve) {
   std::vector<Vec2> samples;
+  samples.reserve(std::max(count, 0));
   for (int i = 0; i < count; ++i) samples.push_back(curve(static_cast<float>(i) / static_cast<float>(count - 1)));
   return samples;
 }

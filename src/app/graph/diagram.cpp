@@ -61,6 +61,7 @@ const GraphDiagram& graph_diagram(const SceneGraph& graph, SceneGraphView& view)
   if (view.diagram) return *view.diagram;
   std::vector<uint32_t> nodes = scene_graph_overlay_objects(graph, view);
   std::vector<Vec2> plan;
+  plan.reserve(nodes.size());
   for (const uint32_t node : nodes) plan.push_back(graph.frame.plan(node_centroid(graph, view.level, node)));
   view.pan = {};
   view.zoom = 1;

@@ -33,6 +33,7 @@ std::string floor_plan_page(const SceneGraph& graph) {
 
 std::vector<std::string> class_names(const Taxonomy& taxonomy) {
   std::vector<std::string> names;
+  names.reserve(taxonomy.class_count());
   for (size_t id = 0; id < taxonomy.class_count(); ++id) names.emplace_back(taxonomy.class_name(id));
   return names;
 }

@@ -139,6 +139,7 @@ std::vector<Descriptor> describe_objects(const SceneGraph& graph) {
     connect(neighbours, relation.source, relation.target);
   }
   std::vector<Descriptor> descriptors;
+  descriptors.reserve(graph.objects.size());
   for (uint32_t i = 0; i < graph.objects.size(); ++i) {
     descriptors.push_back(make_descriptor(graph, {&i, 1}, object_values(graph.objects[i], counts[i], graph.frame)));
   }

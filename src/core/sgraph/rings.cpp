@@ -65,6 +65,7 @@ std::vector<Ring> trace_rings(PlanEdges edges) {
   }
   std::ranges::stable_sort(traced, std::greater(), [](const auto& entry) { return entry.first; });
   std::vector<Ring> rings;
+  rings.reserve(traced.size());
   for (auto& [area, ring] : traced) rings.push_back(std::move(ring));
   return rings;
 }

@@ -104,6 +104,7 @@ Result<std::optional<PointCloud>> decode_in_bulk(const E57File& file, const fs::
 Result<PointCloud> decode_generally(const E57File& file, const fs::path& path, Progress& progress) {
   if (file.document.scans.empty()) return fail("E57 file {} contains no point clouds", path);
   std::vector<E57ScanDecoder> scans;
+  scans.reserve(file.document.scans.size());
   for (size_t i = 0; i < file.document.scans.size(); ++i) {
     scans.push_back(QEB_TRY(context(E57ScanDecoder::open(file, i, E57Decoding::General), "reading E57 scan {}", i)));
   }

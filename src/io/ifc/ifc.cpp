@@ -109,6 +109,7 @@ void warn_of_skipped(const SkippedKinds& skipped) {
   std::ranges::stable_sort(kinds, std::greater{}, [](const auto& kind) { return kind.second; });
   kinds.resize(std::min(kinds.size(), kMaxNamed));
   std::vector<std::string> entries;
+  entries.reserve(kinds.size());
   for (const auto& [name, count] : kinds) entries.push_back(fmt::format("{}×{}", name, count));
   log::warn("qeb_io::ifc", "IFC: skipped unsupported representation items: {}", fmt::join(entries, ", "));
 }
