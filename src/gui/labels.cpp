@@ -78,7 +78,7 @@ Widget progress_bar(float fraction) {
 }
 
 Widget image(Image image, Vec2 max_size) {
-  return {"", [=](const WidgetOptions& options) {
+  return {"", [image = std::move(image), max_size](const WidgetOptions& options) {
             const Vec2 size = image ? glm::max(Vec2(image->width, image->height), Vec2(1)) : Vec2(1);
             const Rect rect =
                 allocate(size * std::clamp(std::min(max_size.x / size.x, max_size.y / size.y), 0.0f, 1.0f));

@@ -152,11 +152,13 @@ Response draw_slider(const WidgetOptions& options, const NumberRef& number, Scal
 
 Widget slider(std::string_view caption, NumberRef number, double min, double max, SliderOptions options) {
   const Scale scale{min, max, options.logarithmic && min > 0};
-  return {caption, [=](const WidgetOptions& widget) { return draw_slider(widget, number, scale, options); }};
+  return {caption, [number = std::move(number), scale, options = std::move(options)](const WidgetOptions& widget) {
+            return draw_slider(widget, number, scale, options);
+          }};
 }
 
 Widget drag_value(std::string_view name, NumberRef number, DragOptions options) {
-  return {name, [=](const WidgetOptions& widget) {
+  return {name, [number = std::move(number), options = std::move(options)](const WidgetOptions& widget) {
             constexpr float kUsualWidth = 64;
             const bool whole = number.integral || number.value == std::round(number.value);
             const int decimals = number.integral ? 0 : std::max(decimals_for(options.speed), whole ? 0 : 1);

@@ -57,7 +57,7 @@ Scope region(std::string_view name, Rect rect, Vec2 margin, std::function<void(f
   inside.id = make_id("region", name);
   push_clip(rect);
   push_flow({.bounds = rect.shrunk(margin), .limit = rect.max.x - margin.x});
-  return Scope([=, restore = replace(state().surroundings, inside)] {
+  return Scope([=, measured = std::move(measured), restore = replace(state().surroundings, inside)] {
     measured(pop_flow().extent.y);
     pop_clip();
     restore();

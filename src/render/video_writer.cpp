@@ -34,7 +34,7 @@ std::unexpected<VideoError> fail_ffmpeg(std::string detail) {
 }
 
 std::string describe_failure(const os::ProcessExit& exit) {
-  const std::string text = to_valid_utf8(trim(exit.error_text));
+  std::string text = to_valid_utf8(trim(exit.error_text));
   if (!text.empty()) return text;
   return exit.code ? fmt::format("exit Some({})", *exit.code) : "exit None";
 }

@@ -16,14 +16,14 @@ const Rgb8 kUnlabelled{60, 60, 66};
 // Paints each point by `colour_of` its value, and hides points beyond the values. `owner` keeps those alive.
 template <class T, class ColourOf>
 PointColourFn colour_by(std::shared_ptr<const void> owner, std::span<const T> values, ColourOf colour_of) {
-  return [owner = std::move(owner), values, colour_of](uint32_t i) -> DisplayColour {
+  return [owner = std::move(owner), values, colour_of = std::move(colour_of)](uint32_t i) -> DisplayColour {
     return i < values.size() ? DisplayColour(colour_of(values[i])) : std::nullopt;
   };
 }
 
 template <class T, class ColourOf>
 PointColourFn colour_by(const PerPoint<T>& values, ColourOf colour_of) {
-  return colour_by(values, std::span<const T>(*values), colour_of);
+  return colour_by(values, std::span<const T>(*values), std::move(colour_of));
 }
 
 // By component; none while the review grid hides nothing.
@@ -47,6 +47,7 @@ PointColouring component_colours(const App& app) {
   const auto& decomposition = app.scene.derived.decomposition;
   const auto& grid = app.scene.review->grid;
   std::vector<Rgb8> palette;
+  palette.reserve(decomposition->supers.size());
   for (uint32_t id = 0; id < decomposition->supers.size(); ++id) {
     palette.push_back(grid && grid->reviewed[id] ? app.settings.taxonomy.class_colour(grid->classes[id])
                                                  : segment_colour(id));

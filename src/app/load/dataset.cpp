@@ -21,7 +21,7 @@ ViewSphere frame_points(Points points, const Bounds& bounds) {
 }  // namespace
 
 const Extent& LoadedDataset::extent() const {
-  return std::visit([](const Extent& extent) -> const Extent& { return extent; }, data);
+  return *std::visit([](const Extent& extent) { return &extent; }, data);
 }
 
 LayerKind LoadedDataset::kind() const {

@@ -108,7 +108,9 @@ Id make_id(std::string_view kind, std::string_view name);
 // A value that lasts from frame to frame.
 template <class T>
 T& remembered(Id id, T initial = {}) {
-  return std::any_cast<T&>(state().memory.try_emplace(id, std::move(initial)).first->second);
+  std::any& kept = state().memory[id];
+  if (!kept.has_value()) kept = std::move(initial);
+  return std::any_cast<T&>(kept);
 }
 
 // Stores a size that the next frame lays out by, and asks for that frame when it is new.

@@ -16,7 +16,7 @@ void pool_reader_thread(const PointStore& store, Receiver<PoolRequest>& requests
 
 }  // namespace
 
-PointPool PointPool::start(gpu::Device& device, std::shared_ptr<const PointStore> store, uint64_t budget_bytes) {
+PointPool PointPool::start(gpu::Device& device, const std::shared_ptr<const PointStore>& store, uint64_t budget_bytes) {
   const auto layout = PoolLayout::plan(store->nodes, budget_bytes, device.limits().max_buffer_size);
   auto buffer =
       device.create_buffer("qeb.points.pool", gpu::BufferUsage::Vertex, layout.slot_bytes() * layout.slot_count);

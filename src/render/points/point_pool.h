@@ -33,7 +33,7 @@ struct PoolUpdate {
 // reads and colours them; it ends by itself once the pool is gone.
 class PointPool {
  public:
-  static PointPool start(gpu::Device& device, std::shared_ptr<const PointStore> store, uint64_t budget_bytes);
+  static PointPool start(gpu::Device& device, const std::shared_ptr<const PointStore>& store, uint64_t budget_bytes);
 
   void set_colours(PointColourFn colour_of, bool hide_stale);
 
