@@ -32,7 +32,9 @@ struct Colour {
   constexpr Colour faded(float factor) const { return with_alpha(a * factor); }
   // The colour `share` (0 to 1) of the way to `other`.
   constexpr Colour mixed(Colour other, float share) const {
-    const auto mix = [share](float from, float to) { return static_cast<uint8_t>(from + (to - from) * share + 0.5f); };
+    const auto mix = [share](float from, float to) {
+      return saturate_cast<uint8_t>(from + (to - from) * share + 0.5f);
+    };
     return {mix(r, other.r), mix(g, other.g), mix(b, other.b), mix(a, other.a)};
   }
 

@@ -21,6 +21,12 @@ bool all_finite(const std::vector<Vec2>& points) {
 
 float cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
 
+// The toolkit carries a texture or a callback as a pointer. Ours are indices into the frame's output, which the
+// backend turns back into numbers and never dereferences.
+void* index_as_pointer(size_t index) {
+  return reinterpret_cast<void*>(index);  // NOLINT(performance-no-int-to-ptr): a number, never dereferenced.
+}
+
 Rect snapped(Rect rect) {
   const float scale = pixels_per_point();
   return {glm::round(rect.min * scale) / scale, glm::round(rect.max * scale) / scale};
@@ -61,6 +67,7 @@ int convex_winding(const std::vector<Vec2>& points) {
 // Cuts a polygon into horizontal bands at its corners, and fills between pairs of edges in each.
 void fill_trapezoids(ImDrawList& list, const std::vector<Vec2>& points, uint32_t colour) {
   std::vector<float> levels;
+  levels.reserve(points.size());
   for (const Vec2 point : points) levels.push_back(point.y);
   std::ranges::sort(levels);
   const ImVec2 uv = list._Data->TexUvWhitePixel;
@@ -283,8 +290,8 @@ void Painter::image(Rect rect, const Image& image) const {
   if (!image || image->rgba.empty() || !is_finite(rect.size())) return;
   auto& images = state().output.images;
   images.push_back(image);
-  Clip(*this)->AddImage(reinterpret_cast<ImTextureID>(images.size() - 1), to_im(rect.min), to_im(rect.max), {0, 0},
-                        {1, 1}, packed(theme::kWhite));
+  Clip(*this)->AddImage(index_as_pointer(images.size() - 1), to_im(rect.min), to_im(rect.max), {0, 0}, {1, 1},
+                        packed(theme::kWhite));
 }
 
 void Painter::callback(Rect rect, PaintCallback callback) const {
@@ -292,8 +299,7 @@ void Painter::callback(Rect rect, PaintCallback callback) const {
   auto& callbacks = state().output.callbacks;
   callbacks.push_back({rect, std::move(callback)});
   // The backend knows the command by its function, and finds the callback by the index.
-  Clip(clipped(rect))
-      ->AddCallback([](const ImDrawList*, const ImDrawCmd*) {}, reinterpret_cast<void*>(callbacks.size() - 1));
+  Clip(clipped(rect))->AddCallback([](const ImDrawList*, const ImDrawCmd*) {}, index_as_pointer(callbacks.size() - 1));
 }
 
 Painter painter() {
