@@ -101,6 +101,9 @@ void Point14Decoder::decode_returns(uint32_t changed) {
     case kOther:
       point.return_number = current_->time_changed ? plan.read(current_->return_number[point.return_number])
                                                    : point.return_number + 2 + plan.read(current_->return_jump);
+      break;
+    case kSame:
+    default: break;
   }
 }
 

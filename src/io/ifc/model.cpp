@@ -43,10 +43,11 @@ void IfcModel::index_instance(std::string_view& rest) {
   const uint32_t id = take_instance_number(rest);
   skip_while(rest, is_space);
   if (!rest.starts_with('=')) return;
-  const char* const name_start = rest.data() + 1;
+  rest.remove_prefix(1);
+  const std::string_view named = rest;
   skip_while(rest, [](char c) { return c != '(' && c != ';'; });
   if (!rest.starts_with('(')) return;
-  const std::string_view name = trim({name_start, rest.data()});
+  const std::string_view name = trim(named.substr(0, named.size() - rest.size()));
 
   rest.remove_prefix(1);
   const std::string_view onward = rest;

@@ -78,7 +78,7 @@ Result<std::vector<fs::path>> write_sorted_runs(OocSource& source, const OctreeC
   QEB_TRY(require_memory("sorting this point cloud", run_length, RunWriter::kBytesPerRecord));
   RunWriter writer(directory, run_length, root, progress);
   QEB_TRY(source.read_into(writer));
-  auto runs = QEB_TRY(std::move(writer).finish());
+  auto runs = QEB_TRY(writer.finish());
   if (runs.empty()) return fail("no points found");
   if (source.measures_bounds) source.set_bounds(writer.bounds());
   return runs;

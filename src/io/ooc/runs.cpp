@@ -75,7 +75,7 @@ Status RunWriter::write_run() {
   return {};
 }
 
-Result<std::vector<fs::path>> RunWriter::finish() && {
+Result<std::vector<fs::path>> RunWriter::finish() {
   QEB_TRY(write_run());
   records_ = LargeVector<OocRecord>();
   return std::move(paths_);

@@ -20,8 +20,9 @@ class RunWriter {
   // without a finite position are dropped.
   Result<std::span<OocRecord>> append(size_t count);
 
-  // Writes the last run and returns the paths of all, in order. Equal keys keep the order they were appended in.
-  Result<std::vector<fs::path>> finish() &&;
+  // Writes the last run and returns the paths of all, in order; call it once. Equal keys keep the order they were
+  // appended in.
+  Result<std::vector<fs::path>> finish();
 
   // Of the records written so far.
   const Bounds& bounds() const { return bounds_; }

@@ -74,12 +74,13 @@ LasColorDepth sample_color_depth(const laz::Decompressor& decompressor, std::spa
     return progress.check_cancelled();
   };
   if (chunks.empty()) {
-    decompressor.decode_in_order(std::min(header.point_count, kMostPointsPerSample), laz::Fields::Displayed,
-                                 count_colors);
+    (void)decompressor.decode_in_order(std::min(header.point_count, kMostPointsPerSample), laz::Fields::Displayed,
+                                       count_colors);
   }
   const size_t step = std::max<size_t>(chunks.size() / kSampledChunks, 1);
-  parallel_chunks(chunks.size(), step,
-                  [&](Chunk group) { decompressor.decode(chunks[group.begin], laz::Fields::Displayed, count_colors); });
+  parallel_chunks(chunks.size(), step, [&](Chunk group) {
+    (void)decompressor.decode(chunks[group.begin], laz::Fields::Displayed, count_colors);
+  });
   return counters.depth();
 }
 
