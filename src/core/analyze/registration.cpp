@@ -21,11 +21,15 @@ float pairing_widening(uint64_t iteration, uint64_t limit) {
   return std::exp2(3 * (1 - std::min(iteration / narrowing_iterations, 1.0f)));
 }
 
-std::span<PointPair> closest_share(std::span<PointPair> pairs, float overlap) {
-  const auto kept = std::max(saturate_cast<size_t>(pairs.size() * std::clamp(overlap, 0.05f, 1.0f)), kMinPairs);
-  if (kept >= pairs.size()) return pairs;
-  std::ranges::nth_element(pairs, pairs.begin() + kept, total_less, &PointPair::distance);
-  return pairs.first(kept);
+float clamped_overlap(float overlap) { return std::clamp(overlap, 0.05f, 1.0f); }
+
+size_t kept_count(size_t pairs, float overlap) { return std::max(saturate_cast<size_t>(pairs * overlap), kMinPairs); }
+
+// The `count` pairs with the smallest distances, in no particular order.
+std::span<PointPair> closest(std::span<PointPair> pairs, size_t count) {
+  if (count >= pairs.size()) return pairs;
+  std::ranges::nth_element(pairs, pairs.begin() + count, total_less, &PointPair::distance);
+  return pairs.first(count);
 }
 
 float rms_distance(std::span<const PointPair> pairs) {
@@ -34,25 +38,106 @@ float rms_distance(std::span<const PointPair> pairs) {
   return static_cast<float>(std::sqrt(sum / pairs.size()));
 }
 
-void iterate(Registration& result, std::vector<Vec3> samples, const BucketGrid& reference,
-             const RegistrationSettings& settings, Progress& progress) {
-  const uint64_t limit = std::max<uint64_t>(settings.iterations, 1);
-  const float pairing_distance = final_pairing_distance(reference, settings);
-  while (result.iterations < limit && !result.converged && !progress.cancelled()) {
-    progress.advance_to(progress.total * result.iterations / limit);
-    auto pairs = par_match_pairs(samples, reference, pairing_distance * pairing_widening(result.iterations, limit));
-    const auto used = closest_share(pairs, settings.overlap);
-    const auto step = rigid_fit(used);
-    if (!step) return;
+float farthest(std::span<const PointPair> pairs) {
+  return std::ranges::max(pairs, total_less, &PointPair::distance).distance;
+}
 
-    for (Vec3& sample : samples) sample = step->apply(sample);
-    static_cast<RigidTransform&>(result) = result.then(*step);
-    const float previous = std::exchange(result.rms, rms_distance(used));
-    result.converged =
-        std::isfinite(previous) && std::abs(previous - result.rms) <= std::max(previous, 1e-9f) * settings.tolerance;
-    result.inlier_fraction = static_cast<float>(pairs.size()) / samples.size();
-    ++result.iterations;
+// One run of fits until the RMS settles or the iteration limit is reached.
+struct Stage {
+  float overlap;   // The share of the pairs, nearest first, that each fit uses.
+  bool narrowing;  // Whether the pairing distance starts wide and narrows.
+};
+
+struct StageEnd {
+  bool fitted = false;        // False when the pairs or the fit gave out.
+  bool left_out_far = false;  // Whether the last trim left out pairs farther than all those it kept.
+};
+
+// The samples as the fits so far have moved them, and the registration they add up to.
+class Fitting {
+ public:
+  Fitting(const Registration& start, std::vector<Vec3> samples, const BucketGrid& reference,
+          const RegistrationSettings& settings, uint64_t stages, Progress& progress)
+      : result_(start),
+        samples_(std::move(samples)),
+        reference_(&reference),
+        pairing_distance_(final_pairing_distance(reference, settings)),
+        limit_(std::max<uint64_t>(settings.iterations, 1)),
+        tolerance_(settings.tolerance),
+        stages_(stages),
+        progress_(&progress) {}
+
+  const Registration& result() const { return result_; }
+
+  StageEnd run(const Stage& stage) {
+    result_.rms = kInfinity;
+    result_.converged = false;
+    StageEnd end;
+    for (uint64_t k = 0; k < limit_ && !result_.converged && !progress_->cancelled(); ++k) {
+      progress_->advance_to(progress_->total * result_.iterations / (limit_ * stages_));
+      const float widening = stage.narrowing ? pairing_widening(k, limit_) : 1.0f;
+      auto pairs = par_match_pairs(samples_, *reference_, pairing_distance_ * widening);
+      const auto used = closest(pairs, kept_count(pairs.size(), stage.overlap));
+      const auto step = rigid_fit(used);
+      if (!step) return {};
+
+      end = {.fitted = true, .left_out_far = used.size() < pairs.size() && farthest(pairs) > farthest(used)};
+      for (Vec3& sample : samples_) sample = step->apply(sample);
+      static_cast<RigidTransform&>(result_) = result_.then(*step);
+      const float previous = std::exchange(result_.rms, rms_distance(used));
+      result_.converged =
+          std::isfinite(previous) && std::abs(previous - result_.rms) <= std::max(previous, 1e-9f) * tolerance_;
+      result_.inlier_fraction = static_cast<float>(pairs.size()) / samples_.size();
+      ++result_.iterations;
+    }
+    return end;
   }
+
+  std::vector<PointPair> final_pairs() const { return par_match_pairs(samples_, *reference_, pairing_distance_); }
+
+ private:
+  Registration result_;
+  std::vector<Vec3> samples_;
+  const BucketGrid* reference_;
+  float pairing_distance_;
+  uint64_t limit_;
+  float tolerance_;
+  uint64_t stages_;
+  Progress* progress_;
+};
+
+// Whether `refined` keeps its nearest pairs at least as close as `searched` does, over as many pairs as both keep: the
+// trimmed error, compared between two positions.
+bool fits_as_closely(const Fitting& refined, const Fitting& searched, float overlap) {
+  auto refined_pairs = refined.final_pairs();
+  auto searched_pairs = searched.final_pairs();
+  const size_t count = std::min({kept_count(refined_pairs.size(), overlap), kept_count(searched_pairs.size(), overlap),
+                                 refined_pairs.size(), searched_pairs.size()});
+  return count > 0 && rms_distance(closest(refined_pairs, count)) <= rms_distance(closest(searched_pairs, count));
+}
+
+// The trimmed search can settle where the pairs it leaves out are the very ones that would pin the fit: a box-shaped
+// room that slid along a wall keeps its floor, ceiling and side walls close and drops the end walls, a genuine minimum
+// of the trimmed error at a wrong position. So when the trim left out pairs farther than those it kept, every pair
+// within the pairing distance takes part until the fit settles again, which carries such a fit on towards the right
+// position. The pairs beyond the overlap, such as those along the edge of a partial scan, pull it aside as well; a
+// last trimmed run takes their pull out again. The refined position replaces the searched one only where its trimmed
+// error is no larger: where much of the layer lies near the primary without overlapping it, as in two scans from
+// different stations, the untrimmed fit can pull the layer away into a worse minimum.
+Registration iterate(const Registration& start, std::vector<Vec3> samples, const BucketGrid& reference,
+                     const RegistrationSettings& settings, Progress& progress) {
+  constexpr uint64_t kStagesWithTrim = 3;
+  const float overlap = clamped_overlap(settings.overlap);
+  Fitting fitting(start, std::move(samples), reference, settings, overlap < 1 ? kStagesWithTrim : 1, progress);
+  const StageEnd search = fitting.run({overlap, true});
+  if (!search.fitted || !search.left_out_far || progress.cancelled()) return fitting.result();
+
+  const Fitting searched = fitting;
+  const bool refined = fitting.run({1, false}).fitted && fitting.run({overlap, false}).fitted;
+  if (refined && fits_as_closely(fitting, searched, overlap)) return fitting.result();
+  Registration kept = searched.result();
+  kept.iterations = fitting.result().iterations;
+  return kept;
 }
 
 }  // namespace
@@ -75,7 +160,8 @@ std::optional<Registration> register_points(PositionView moving, PositionView re
   Registration result{seed};
   progress.total = Progress::kPerMille;
   if (moving.size() >= kMinPairs && reference.size() >= kMinPairs)
-    iterate(result, take_samples(moving, seed, settings.samples), build_bucket_grid(reference), settings, progress);
+    result =
+        iterate(result, take_samples(moving, seed, settings.samples), build_bucket_grid(reference), settings, progress);
   progress.advance_to(progress.total);
   progress.finished = true;
   return progress.cancelled() ? std::nullopt : std::optional(result);

@@ -1,6 +1,9 @@
 #pragma once
 
-// Trimmed iterative closest point (Chetverikov et al., 2002), for layers and for splat captures.
+// Trimmed iterative closest point (Chetverikov et al., 2002), for layers and for splat captures. When the trim left
+// out pairs within the pairing distance, the fit goes on with every such pair and is then trimmed again, and that
+// position is kept where its trimmed error is no larger: a trimmed fit that dropped the pairs that pin it does not
+// settle at a wrong position.
 
 #include "base/progress.h"
 #include "core/analyze/bucket_grid.h"
@@ -10,9 +13,9 @@ namespace qeb {
 
 struct RegistrationSettings {
   std::optional<float> max_distance;  // The final pairing distance; without one, 2 % of the reference's longest side.
-  uint64_t iterations = 60;
+  uint64_t iterations = 60;  // For each of the trimmed search, the fit on every pair and the trimmed refinement.
   uint64_t samples = 50'000;
-  float overlap = 0.8f;       // The share of the pairs, nearest first, that each fit uses; held to 0.05 to 1.
+  float overlap = 0.8f;       // The share of the pairs, nearest first, that a trimmed fit uses; held to 0.05 to 1.
   float tolerance = 0.0001f;  // The relative change of the RMS that counts as converged.
 };
 
@@ -20,8 +23,8 @@ struct RegistrationSettings {
 struct Registration : RigidTransform {
   float rms = kInfinity;      // Of the pairs that the last iteration used.
   float inlier_fraction = 0;  // The share of the samples that found a partner in it.
-  uint64_t iterations = 0;
-  bool converged = false;
+  uint64_t iterations = 0;    // In all.
+  bool converged = false;     // Whether the RMS of the last run of fits settled within its iteration limit.
 };
 
 // Each sample that has a reference point within `max_distance`, with the nearest one, in the order of the samples.

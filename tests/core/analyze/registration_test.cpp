@@ -1,4 +1,7 @@
+#include "base/parallel.h"
 #include "core/analyze/splat_merge.h"
+#include "core/demo/demo_scene.h"
+#include "core/store/unpack.h"
 #include "support/support.h"
 
 namespace qeb {
@@ -16,6 +19,57 @@ std::vector<Vec3> scan_hills(float from_x, uint32_t seed) {
   }
   return points;
 }
+
+// Floor, ceiling and walls of an 8 by 6 m room with a table and a cupboard, sampled at random as a scanner would.
+std::vector<Vec3> scan_room(uint32_t seed) {
+  constexpr float kPointsPerSquareMetre = 900;
+  test::Random random(seed);
+  std::vector<Vec3> points;
+  const auto sheet = [&](Vec3 corner, Vec3 u, Vec3 v) {
+    const auto count = static_cast<int>(glm::length(glm::cross(u, v)) * kPointsPerSquareMetre);
+    for (int i = 0; i < count; ++i) points.push_back(corner + random.uniform() * u + random.uniform() * v);
+  };
+  const auto box = [&](Vec3 low, Vec3 size) {
+    const Vec3 x(size.x, 0, 0), y(0, size.y, 0), z(0, 0, size.z);
+    for (const auto& [offset, u, v] : {std::tuple(z, x, y), std::tuple(y, x, z), std::tuple(x, y, z)}) {
+      sheet(low, u, v);
+      sheet(low + offset, u, v);
+    }
+  };
+  box({0, 0, 0}, {8, 6, 2.9f});
+  box({1.2f, 1.4f, 0}, {1.8f, 0.9f, 0.74f});
+  box({6.5f, 4.5f, 0}, {0.6f, 1.5f, 2});
+  return points;
+}
+
+// Points where they belong, and moved away from there.
+struct Displaced {
+  std::vector<Vec3> truth;
+  std::vector<Vec3> moving;
+
+  Displaced(std::vector<Vec3> points, float turn_degrees, Vec3 shift) : truth(std::move(points)) {
+    const RigidTransform motion{glm::angleAxis(to_radians(turn_degrees), Vec3(0, 0, 1)), shift};
+    for (const Vec3 point : truth) moving.push_back(motion.apply(point));
+  }
+
+  float worst_error(const RigidTransform& found) const {
+    float worst = 0;
+    for (size_t i = 0; i < truth.size(); ++i) worst = std::max(worst, glm::distance(found.apply(moving[i]), truth[i]));
+    return worst;
+  }
+};
+
+// The points with `low` < x + y < `high`.
+std::vector<Vec3> between_diagonals(std::vector<Vec3> points, float low, float high) {
+  std::erase_if(points, [&](Vec3 p) { return p.x + p.y <= low || p.x + p.y >= high; });
+  return points;
+}
+
+// Two scans of one room, each missing a corner; 73 % of the moving one lies in the other.
+struct PartialScans {
+  std::vector<Vec3> reference = between_diagonals(scan_room(1), 0, 10.5f);
+  Displaced moving{between_diagonals(scan_room(2), 3.5f, 20), 2.9f, {0.3f, -0.2f, 0.05f}};
+};
 
 SplatSet splats_at(std::vector<Vec3> positions, uint32_t sh_degree) {
   const size_t count = positions.size();
@@ -54,6 +108,48 @@ TEST(Registration, RecoversAKnownMotionAtSeventyPercentOverlap) {
   // The two scans share no point, and their points are 7 cm apart.
   for (size_t i = 0; i < truth.size(); i += 100) ASSERT_LT(glm::distance(found.apply(moving[i]), truth[i]), 0.02);
   EXPECT_NEAR(found.inlier_fraction, 0.7, 0.03);
+}
+
+TEST(Registration, SettlesWhereTheCloudBelongsWhateverTheOverlap) {
+  // The demo room against a moved copy of itself, whose right position fits exactly.
+  const std::vector<Vec3> room = positions_of(generate_demo_cloud(DemoScene::IndoorRoom).points);
+  const Displaced turned(room, 2.9f, {0.3f, -0.2f, 0.05f});
+  const Displaced nudged(room, 1, {0.11f, 0, 0});
+  const PartialScans scans;
+
+  constexpr float kFewMillimetres = 0.003f;
+  const std::tuple<const char*, const Displaced&, const std::vector<Vec3>&, float> cases[] = {
+      {"turned room", turned, room, 0.7f},
+      {"turned room", turned, room, 0.8f},
+      {"turned room", turned, room, 0.9f},
+      {"turned room", turned, room, 1},
+      {"nudged room", nudged, room, 0.8f},
+      {"partial scans", scans.moving, scans.reference, 0.7f},
+      {"partial scans", scans.moving, scans.reference, 0.8f},
+  };
+  for (const auto& [name, displaced, reference, overlap] : cases) {
+    SCOPED_TRACE(fmt::format("{} at {} overlap", name, overlap));
+    Progress progress;  // With the Align window's settings.
+    const auto found = register_points(displaced.moving, reference, {}, {.overlap = overlap}, progress).value();
+    EXPECT_TRUE(found.converged);
+    EXPECT_LT(displaced.worst_error(found), kFewMillimetres);
+  }
+}
+
+TEST(Registration, RepeatsOnAnyNumberOfWorkers) {
+  const PartialScans scans;
+  const auto run = [&](size_t workers) {
+    std::optional<Registration> found;
+    with_worker_count(workers, [&] {
+      Progress progress;
+      found = register_points(scans.moving.moving, scans.reference, {}, {.samples = 20'000}, progress);
+    });
+    return found.value();
+  };
+  const Registration one = run(1);
+  const Registration many = run(8);
+  EXPECT_EQ(std::tuple(one.rotation, one.translation, one.rms, one.iterations),
+            std::tuple(many.rotation, many.translation, many.rms, many.iterations));
 }
 
 TEST(Registration, ReportsWhatItDid) {
