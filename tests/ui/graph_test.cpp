@@ -110,7 +110,9 @@ TEST_F(GraphTest, SavedSpacesComeBackOnceWithTheirOwnIds) {
 }
 
 TEST_F(GraphTest, ATurnedSurveyMatchesListsTheEnlargedRoomAndSeedsARegistration) {
-  std::vector<Vec3> later = building(1);
+  // Sampled afresh, as a second survey would be.
+  constexpr float kLaterSpacing = 0.066f;
+  std::vector<Vec3> later = building(1, kLaterSpacing);
   for (Vec3& point : later) point = {30 - point.y, point.x + 5, point.z};
   add_comparison_layer(app, must(make_dataset("later", cloud_of(later))), "later", {});
   ui.settle();
@@ -121,13 +123,13 @@ TEST_F(GraphTest, ATurnedSurveyMatchesListsTheEnlargedRoomAndSeedsARegistration)
   EXPECT_NEAR(view().comparison_rows[0].d_area, -5.5, 1);
 
   ui.click("⌖  align a layer by its graph");
-  app.aligning.align_overlap = 0.95f;  // All but the extension.
   ui.click("Align");
   finish_jobs();
   ui.click("Apply");
   const Bounds placed = bounds_of(app.scene.comparison_layers[0].store->points.slice());
-  EXPECT_LT(glm::length(placed.min), 0.1);
-  EXPECT_LT(glm::distance(placed.max, Vec3(12, 9, 2.8f)), 0.1);
+  const Bounds unturned = bounds_of(building(1, kLaterSpacing));
+  EXPECT_LT(glm::distance(placed.min, unturned.min), 0.003);
+  EXPECT_LT(glm::distance(placed.max, unturned.max), 0.003);
 }
 
 TEST_F(GraphTest, AnotherPlaceIsNotCompared) {
