@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "base/version.h"
 #include "gui/gui.h"
+#include "io/cache/index_cache.h"
 #include "io/cache/location.h"
 #include "io/cache/prune.h"
 #include "os/file.h"
@@ -54,7 +55,10 @@ void index_cache_section(App& app) {
   }
 }
 
-std::string_view index_location_note(SourceLocation location) {
+std::string_view index_location_note(SourceLocation location, bool beside_source) {
+  if (location == SourceLocation::Local && !beside_source) {
+    return "This file's index is in the local cache because the file's folder cannot be written";
+  }
   switch (location) {
     case SourceLocation::Synced:
       return "This file's index is in the local cache because the file is in a synced folder, and a multi-GB index "
@@ -85,8 +89,10 @@ void about_window_ui(App& app) {
   gui::separator();
   index_cache_section(app);
   if (const auto& source = app.scene.source_path) {
-    gui::note(index_location_note(classify_source_location(*source))).size(11);
-    index_path_row(preferred_cache_path(*source));
+    // An index that could not be written beside its source is in the per-user cache instead.
+    const fs::path index = current_index_cache(*source).value_or(preferred_cache_path(*source));
+    gui::note(index_location_note(classify_source_location(*source), index == sidecar_cache_path(*source))).size(11);
+    index_path_row(index);
   }
   gui::note("Everything runs on this computer; your data never leaves it.");
 }

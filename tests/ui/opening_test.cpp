@@ -5,6 +5,7 @@
 #include "app/load/load_job.h"
 #include "core/demo/demo_scene.h"
 #include "fixtures/las_writer.h"
+#include "io/cache/location.h"
 #include "os/file.h"
 #include "support/clouds.h"
 #include "ui/ui_test.h"
@@ -196,6 +197,15 @@ TEST_F(OpeningTest, AboutShowsWhereTheIndexIsAndClearsTheCacheAfterAQuestion) {
   ui.click("Reveal");
   ui.run_until([&] { return !home.opened_paths().empty(); }, 20);
   EXPECT_THAT(home.opened_paths(), ElementsAre(folder));
+
+  // Where the folder could not be written, the index was made in the per-user cache.
+  const fs::path source = *app.scene.source_path;
+  must(os::rename_file(sidecar_cache_path(source), local_cache_path(source)));
+  ui.settle();
+  EXPECT_TRUE(ui.shows("This file's index is in the local cache because the file's folder cannot be written"));
+  ui.click("Reveal");
+  ui.run_until([&] { return home.opened_paths().size() == 2; }, 20);
+  EXPECT_EQ(home.opened_paths().back(), local_cache_path(source).parent_path());
 
   ui.choose({"Clear", "Clear cache"});
   EXPECT_EQ(status(), "Freed 0.0 GB of index cache.");

@@ -78,6 +78,20 @@ std::optional<PointStore> open_point_store_cache(const fs::path& source) {
   return std::nullopt;
 }
 
+std::optional<fs::path> current_index_cache(const fs::path& source) {
+  const uint64_t key = source_key(source);
+  for (const fs::path& candidate : cache_candidates(source)) {
+    std::array<uint8_t, kIndexCacheMagic.size() + sizeof(key)> header{};
+    const auto file = os::File::open(candidate);
+    if (!file || file->read_at(0, header).value_or(0) != header.size()) continue;
+    ByteCursor cursor(header);
+    if (as_text(cursor.take(kIndexCacheMagic.size())) == kIndexCacheMagic && cursor.read<uint64_t>() == key) {
+      return candidate;
+    }
+  }
+  return std::nullopt;
+}
+
 Result<IndexCacheLayout> write_index_cache_frame(os::File& file, uint64_t key, const Extent& extent,
                                                  std::span<const LodNode> nodes, uint64_t point_count,
                                                  std::span<const std::string> column_names) {

@@ -20,6 +20,10 @@ inline constexpr std::string_view kIndexCacheMagic = "QEBCACH9";
 // The store of the first cache file that is sound and belongs to the source as it is now.
 std::optional<PointStore> open_point_store_cache(const fs::path& source);
 
+// The first cache file whose header belongs to the source as it is now. It may lie in the per-user directory although
+// the source's own folder is preferred, when that folder could not be written.
+std::optional<fs::path> current_index_cache(const fs::path& source);
+
 // The store in a mapped cache file, if the file is sound and carries `key`.
 std::optional<PointStore> read_index_cache(const os::MappedFile& map, uint64_t key);
 

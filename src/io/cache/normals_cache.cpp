@@ -2,6 +2,7 @@
 
 #include "base/parallel.h"
 #include "core/store/packed_normal.h"
+#include "io/cache/index_cache.h"
 #include "io/cache/location.h"
 #include "os/atomic_file.h"
 #include "os/mapped_file.h"
@@ -17,7 +18,8 @@ fs::path beside_index(fs::path index_path) { return index_path.replace_extension
 
 Status write_normals_cache(const fs::path& source, std::span<const Vec3> normals) {
   const auto packed = parallel_map(normals.size(), [&](size_t i) { return pack_normal(normals[i]); });
-  auto cache = QEB_TRY(os::AtomicFile::create(beside_index(preferred_cache_path(source))));
+  const fs::path index = current_index_cache(source).value_or(preferred_cache_path(source));
+  auto cache = QEB_TRY(os::AtomicFile::create(beside_index(index)));
   os::FileWriter writer(cache.file());
   writer.write_text(kMagic);
   writer.write(source_key(source));

@@ -11,6 +11,7 @@
 
 namespace qeb {
 
+// Beside the index that serves the source now, wherever that lies.
 Status write_normals_cache(const fs::path& source, std::span<const Vec3> normals);
 
 // None unless a file holds exactly `expected_count` normals of the source as it is now.

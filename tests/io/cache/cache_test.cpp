@@ -77,11 +77,18 @@ TEST_F(Cache, DamagedFilesArePassedOver) {
 }
 
 TEST_F(Cache, FallsBackToTheUserFolderAndLeavesNoLitter) {
+  EXPECT_EQ(current_index_cache(source), std::nullopt);
   // A folder in the sidecar's place stops even the superuser.
   must(os::create_directories(sidecar_cache_path(source) / "obstacle"));
   must(save(source));
   EXPECT_TRUE(os::is_regular_file(local_cache_path(source)));
   EXPECT_TRUE(open_point_store_cache(source));
+  EXPECT_EQ(current_index_cache(source), local_cache_path(source));
+
+  // The normals follow the index there.
+  must(write_normals_cache(source, std::vector<Vec3>(store.point_count, Vec3{0, 0, 1})));
+  EXPECT_TRUE(os::is_regular_file(fs::path(local_cache_path(source)).replace_extension(kNormalsCacheExtension)));
+  EXPECT_TRUE(open_normals_cache(source, store.point_count));
   EXPECT_EQ(folder.names().size(), 2u);
 }
 
