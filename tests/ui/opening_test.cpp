@@ -36,7 +36,7 @@ TEST_F(OpeningTest, TheFileMenuOpensAndAddsAndTheScenePanelListsTheLayers) {
   EXPECT_FALSE(app.loader.running());
 
   open_file(write_points("yard.xyz"));
-  for (const char* text : {"yard.xyz", "Point Cloud · 4 pts", "4.0 × 5.0 × 2.0 m"})
+  for (const char* text : {"yard.xyz", "Point Cloud · 4 pts", "4.0 × 5.0 × 2.0 m", "0.10 pts/m³"})
     EXPECT_TRUE(ui.shows({text, "Scene"})) << text;
 
   ui.dialog_answers.push_back(write_points("second survey of the yard.xyz"));
