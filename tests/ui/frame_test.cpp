@@ -1,3 +1,4 @@
+#include "app/project/project.h"
 #include "os/file.h"
 #include "support/clouds.h"
 #include "ui/ui_test.h"
@@ -68,6 +69,28 @@ TEST_F(FrameTest, AChangedSettingIsSavedTwoSecondsLaterAndThenTheWindowRests) {
   ui.paints_every_frame = true;
   ui.move_to({700, 400});
   EXPECT_EQ(ui.frame().repaint_after, 0.12);
+}
+
+TEST_F(FrameTest, WithoutADatasetTheMenusOfferOnlyWhatNeedsNoneAndSayWhyForTheRest) {
+  const std::pair<const char*, std::vector<const char*>> menus[] = {
+      {"File",
+       {"Add Layer…", "Save Project", "Save Project As…", "Save Flythrough…", "Export Flythrough…",
+        "Export point cloud…", "Export voxels as glTF…", "Export segment mesh…", "Export splats for a game engine…"}},
+      {"Process", {}},
+  };
+  for (const auto& [menu, disabled] : menus) {
+    ui.click(menu);
+    for (const gui::Item& item : ui.last_frame().items) {
+      if (item.container != menu || !item.interactive || item.label == "Demo scenes") continue;
+      const bool expected = menu == std::string_view("File") && std::ranges::count(disabled, item.label) == 0;
+      EXPECT_EQ(item.enabled, expected) << item.label;
+      EXPECT_TRUE(item.enabled || !item.tip.empty()) << item.label << " is off and says not why";
+    }
+    ui.press(gui::Key::escape);
+  }
+  ui.choose({"File", "Demo scenes", "Indoor room (point cloud)"});
+  ui.click("File");
+  EXPECT_EQ(ui.item("Save Project").tip, kNoProjectSource);
 }
 
 TEST_F(FrameTest, QuitAsksTheWindowToClose) {

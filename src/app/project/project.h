@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "base/format.h"
 
@@ -14,6 +15,9 @@ struct App;
 
 // Travels with each of the loads that open a project, so that a failed load ends the opening.
 struct OpeningProject;
+
+inline constexpr std::string_view kNoProjectSource =
+    "There is no source file behind this scene, so a project could not be reopened from it. Export the cloud first.";
 
 // False, with a message, during a load or for a scene that no file holds.
 bool check_can_save_project(App& app);

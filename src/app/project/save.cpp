@@ -68,8 +68,7 @@ Manifest manifest_of(const App& app) {
 bool check_can_save_project(App& app) {
   if (refuse_while_loading(app)) return false;
   if (app.scene.source_path) return true;
-  app.messages.notify_warning(
-      "There is no source file behind this scene, so a project could not be reopened from it. Export the cloud first.");
+  app.messages.notify_warning("{}", kNoProjectSource);
   return false;
 }
 

@@ -5,6 +5,7 @@
 #include "app/flythrough/flythrough_state.h"
 #include "app/flythrough/recording.h"
 #include "app/flythrough/video_export.h"
+#include "app/project/project.h"
 #include "app/report/report.h"
 #include "app/scene/install.h"
 #include "gui/gui.h"
@@ -19,13 +20,14 @@ namespace {
 using gui::menu_item;
 
 constexpr std::string_view kNeedsPoints = "Load a point cloud or splats first.";
+constexpr std::string_view kNeedsDataset = "Open a dataset first.";
 
 void open_entries(App& app) {
   if (menu_item("Open…")) {
     if (const auto path = gui::open_file_dialog({filters::data_and_projects()})) start_load(app, *path);
   }
   if (menu_item("Add Layer…")
-          .enabled(!app.scene.items.empty())
+          .enabled(!app.scene.items.empty(), kNeedsDataset)
           .tip("Load another dataset into the current scene — a cloud, or a mesh / BIM model to compare against. "
                "Models join as a sample of their surface so distances are measured to the surface itself, not to its "
                "corners.")) {
@@ -35,13 +37,14 @@ void open_entries(App& app) {
 
 void project_entries(App& app) {
   const bool has_source = app.scene.source_path.has_value();
+  const std::string_view no_source = app.scene.items.empty() ? kNeedsDataset : kNoProjectSource;
   if (menu_item("Save Project")
           .shortcut("Ctrl+S")
-          .enabled(has_source)
+          .enabled(has_source, no_source)
           .tip("Save the analysis — labels, camera, measurements, layers — beside the data, not a copy of it.")) {
     save_project_command(app);
   }
-  if (menu_item("Save Project As…").enabled(has_source)) {
+  if (menu_item("Save Project As…").enabled(has_source, no_source)) {
     save_project_as(app);
   }
   if (menu_item("Open Project…").shortcut("Ctrl+O").tip("Reopen a saved .qebproj and its source data.")) {

@@ -18,7 +18,8 @@ constexpr std::string_view kNeedsPoints = "Load a point cloud or splats first.";
 void component_entries(App& app) {
   const SceneState& scene = app.scene;
   if (menu_item("Decompose into Primitives")
-          .enabled(scene.has_points() && !scene.jobs.decomposition.running())
+          .enabled(scene.has_points(), kNeedsPoints)
+          .enabled(!scene.jobs.decomposition.running())
           .tip("Break the scene into a few hundred labellable pieces - horizontal and vertical planes by size, "
                "cylinders, and clusters for the rest - then review them in a grid.")) {
     start_decompose_job(app);
