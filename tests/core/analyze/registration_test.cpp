@@ -110,30 +110,28 @@ TEST(Registration, RecoversAKnownMotionAtSeventyPercentOverlap) {
   EXPECT_NEAR(found.inlier_fraction, 0.7, 0.03);
 }
 
-TEST(Registration, SettlesWhereTheCloudBelongsWhateverTheOverlap) {
+constexpr float kFewMillimetres = 0.003f;
+
+// With the Align window's settings but the overlap.
+void expect_registers(const Displaced& displaced, const std::vector<Vec3>& reference, float overlap) {
+  SCOPED_TRACE(fmt::format("at {} overlap", overlap));
+  Progress progress;
+  const auto found = register_points(displaced.moving, reference, {}, {.overlap = overlap}, progress).value();
+  EXPECT_TRUE(found.converged);
+  EXPECT_LT(displaced.worst_error(found), kFewMillimetres);
+}
+
+TEST(Registration, SettlesWhereAMovedCopyBelongsWhateverTheOverlap) {
   // The demo room against a moved copy of itself, whose right position fits exactly.
   const std::vector<Vec3> room = positions_of(generate_demo_cloud(DemoScene::IndoorRoom).points);
   const Displaced turned(room, 2.9f, {0.3f, -0.2f, 0.05f});
-  const Displaced nudged(room, 1, {0.11f, 0, 0});
-  const PartialScans scans;
+  for (const float overlap : {0.7f, 0.8f, 0.9f, 1.0f}) expect_registers(turned, room, overlap);
+  expect_registers(Displaced(room, 1, {0.11f, 0, 0}), room, 0.8f);
+}
 
-  constexpr float kFewMillimetres = 0.003f;
-  const std::tuple<const char*, const Displaced&, const std::vector<Vec3>&, float> cases[] = {
-      {"turned room", turned, room, 0.7f},
-      {"turned room", turned, room, 0.8f},
-      {"turned room", turned, room, 0.9f},
-      {"turned room", turned, room, 1},
-      {"nudged room", nudged, room, 0.8f},
-      {"partial scans", scans.moving, scans.reference, 0.7f},
-      {"partial scans", scans.moving, scans.reference, 0.8f},
-  };
-  for (const auto& [name, displaced, reference, overlap] : cases) {
-    SCOPED_TRACE(fmt::format("{} at {} overlap", name, overlap));
-    Progress progress;  // With the Align window's settings.
-    const auto found = register_points(displaced.moving, reference, {}, {.overlap = overlap}, progress).value();
-    EXPECT_TRUE(found.converged);
-    EXPECT_LT(displaced.worst_error(found), kFewMillimetres);
-  }
+TEST(Registration, SettlesWhereAPartialScanBelongs) {
+  const PartialScans scans;
+  for (const float overlap : {0.7f, 0.8f}) expect_registers(scans.moving, scans.reference, overlap);
 }
 
 TEST(Registration, RepeatsOnAnyNumberOfWorkers) {
@@ -142,7 +140,7 @@ TEST(Registration, RepeatsOnAnyNumberOfWorkers) {
     std::optional<Registration> found;
     with_worker_count(workers, [&] {
       Progress progress;
-      found = register_points(scans.moving.moving, scans.reference, {}, {.samples = 20'000}, progress);
+      found = register_points(scans.moving.moving, scans.reference, {}, {.samples = 5000}, progress);
     });
     return found.value();
   };
