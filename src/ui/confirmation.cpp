@@ -2,6 +2,8 @@
 
 #include <fmt/ranges.h>
 
+#include <cctype>
+
 #include "app/app.h"
 #include "base/display.h"
 #include "gui/gui.h"
@@ -16,7 +18,7 @@ struct Question {
 };
 
 // "12,345 segments, a classification and instances".
-std::string unsaved_work(const Labels& labels) {
+std::string unsaved_parts(const Labels& labels) {
   std::vector<std::string> parts;
   if (labels.segment_labels) parts.push_back(format_thousands(labels.seg_count) + " segments");
   if (labels.class_labels) parts.emplace_back("a classification");
@@ -24,6 +26,13 @@ std::string unsaved_work(const Labels& labels) {
   if (parts.empty()) return "The current scene";
   if (parts.size() == 1) return parts.front();
   return fmt::format("{} and {}", fmt::join(parts.begin(), parts.end() - 1, ", "), parts.back());
+}
+
+// It opens a sentence, so "a classification" takes a capital.
+std::string unsaved_work(const Labels& labels) {
+  std::string work = unsaved_parts(labels);
+  work.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(work.front())));
+  return work;
 }
 
 Question question(const App& app, const pending::Open& open) {

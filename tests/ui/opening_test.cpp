@@ -109,6 +109,13 @@ TEST_F(OpeningTest, UnsavedLabelsAreOnlyDiscardedAfterAQuestion) {
   EXPECT_THAT(layer_names(), ElementsAre("b.xyz"));
 }
 
+TEST_F(OpeningTest, TheQuestionOpensItsSentenceWithACapital) {
+  show_cloud(clustered_cloud(100));
+  app.scene.labels.set_classes(share(std::vector<uint8_t>(100, 1)));
+  open_file(write_points("a.xyz"));
+  EXPECT_TRUE(ui.shows_text_containing("Opening a.xyz replaces this scene. A classification has not been saved"));
+}
+
 TEST_F(OpeningTest, LabelsBringTheirChipsAndCharts) {
   show_cloud(clustered_cloud(100));
   EXPECT_FALSE(ui.shows("Classes"));
