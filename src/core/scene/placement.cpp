@@ -14,8 +14,9 @@ float effective_scale(const Placement& placement) { return std::abs(placement.sc
 }  // namespace
 
 bool Placement::is_neutral() const {
-  return std::ranges::all_of(std::array{glm::length(translate), yaw_deg, pitch_deg, roll_deg, scale - 1},
-                             [](float change) { return std::abs(change) < kNegligible; });
+  return std::ranges::all_of(
+      std::array{glm::length(translate), yaw_deg, pitch_deg, roll_deg, effective_scale(*this) - 1},
+      [](float change) { return std::abs(change) < kNegligible; });
 }
 
 bool Placement::is_finite() const {
@@ -58,7 +59,9 @@ std::string describe_placement(const Placement& placement) {
        {std::pair{"yaw", placement.yaw_deg}, {"pitch", placement.pitch_deg}, {"roll", placement.roll_deg}}) {
     if (std::abs(degrees) > kNegligible) parts.push_back(fmt::format("{} {:.2f}°", name, degrees));
   }
-  if (std::abs(placement.scale - 1) > kNegligible) parts.push_back(fmt::format("scaled ×{:.4f}", placement.scale));
+  if (const float scale = effective_scale(placement); std::abs(scale - 1) > kNegligible) {
+    parts.push_back(fmt::format("scaled ×{:.4f}", scale));
+  }
   return fmt::format("{}", fmt::join(parts, " · "));
 }
 

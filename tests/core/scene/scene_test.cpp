@@ -19,6 +19,7 @@ TEST(Placement, RollsThenPitchesThenYawsAboutThePivot) {
     EXPECT_LT(glm::distance(transform_point(placement_matrix(placement), from), to), 1e-5);
   }
   EXPECT_EQ(describe_placement({.pivot = Vec3(5)}), "not moved");
+  EXPECT_EQ(describe_placement({.scale = 1e-10f}), "not moved");
   EXPECT_EQ(describe_placement({.translate = {1, 0, 0}, .roll_deg = -3, .scale = 0.5f}),
             "moved 1.000, 0.000, 0.000 m · roll -3.00° · scaled ×0.5000");
 }
