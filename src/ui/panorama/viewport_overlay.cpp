@@ -18,7 +18,7 @@ constexpr Vec2 kStripAboveBottom{0, -108};  // Clear of the measure bar.
 constexpr size_t kStripNameCharacters = 16;
 
 constexpr Colour kMarker{150, 214, 232};
-constexpr Colour kRestingMarker = kMarker.mixed(gui::theme::kBlack, 0.38f);
+constexpr Colour kRestingMarker = kMarker.faded(0.62f);  // The cloud shows through a marker not pointed at.
 constexpr Colour kMarkerHalo = Colour::premultiplied(45, 64, 70, 77);
 constexpr float kHoveredMarkerGrowth = 1.6f;
 constexpr float kMinShadowedRadius = 4;
