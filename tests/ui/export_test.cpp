@@ -84,6 +84,24 @@ TEST_F(ExportTest, SplatsLeaveAsCentresVoxelsAndAChainOfMeshes) {
   EXPECT_THAT(files.names(), ElementsAre("centres.ply", "s_LOD0.glb", "s_LOD1.glb", "s_LOD2.glb", "voxels.glb"));
 }
 
+TEST_F(ExportTest, OrientedSamplingOfSplatsWritesAPlyWithNormalsWhateverTheFormat) {
+  show_splat_sphere();
+  ui.choose({"File", "Export point cloud…"});
+  ui.click({"Web", "Export Point Cloud"});
+  ui.click({"Oriented surface sampling (adds normals, PLY)", "Export Point Cloud"});
+  EXPECT_TRUE(ui.item({"PLY", "Export Point Cloud"}).selected);
+  for (const char* format : {"LAS", "CSV", "USD", "Web"}) EXPECT_FALSE(ui.item({format, "Export Point Cloud"}).enabled);
+  EXPECT_FALSE(ui.shows("Colours carry over; label columns and scalar fields do not."));
+
+  press_export("oriented.ply");
+  EXPECT_EQ(ui.dialogs_shown.back().default_name, "cloud.ply");
+  EXPECT_THAT(status(), testing::MatchesRegex("Exported [0-9,]+ oriented points » .*oriented\\.ply"));
+  EXPECT_THAT(contents("oriented.ply"), HasSubstr("property float z\nproperty float nx\nproperty float ny\n"));
+
+  ui.choose({"File", "Export point cloud…"});
+  EXPECT_TRUE(ui.item({"LAS", "Export Point Cloud"}).enabled);
+}
+
 TEST_F(ExportTest, ACancelledChainOfMeshesSaysSoAndWritesNothing) {
   show_splat_sphere();
   start_splat_lod(app, files / "s.glb");
