@@ -38,7 +38,7 @@ void Renderer::show_indexed_cloud(std::shared_ptr<const PointStore> store) {
   auto& scene = new_scene(change(), store->point_count);
   scene.tree = {store->nodes};
   if (const uint64_t budget = gpu_point_budget(); points_slice(store->points).size_bytes() > budget) {
-    scene.pool = PointPool::start(state_->device, std::move(store), budget);
+    scene.pool = PointPool::start(state_->device, store, budget);
   } else {
     scene.points = ResidentPoints::upload_gradually(state_->device, std::move(store));
   }
