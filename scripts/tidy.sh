@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Lints src/, bench/ and fuzz/ with clang-tidy and the project's .clang-tidy; fails on any finding.
 #   usage: scripts/tidy.sh [JOBS]
-# Takes about 25 minutes on four cores. The whole report goes to build/release/clang-tidy.log.
+# Takes about a quarter of an hour on four cores. The whole report goes to build/release/clang-tidy.log.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 jobs=${1:-$(nproc)}
