@@ -48,7 +48,7 @@ std::vector<FlythroughMode> flythrough_modes(const SceneState& scene) {
   modes.push_back({.key = "segments",
                    .label = "Segment colours",
                    .view = {.overlay = LabelOverlay::Segments},
-                   .missing = scene.labels.segment_labels ? "" : "Run Process › Segmentation first"});
+                   .missing = scene.labels.segment_labels ? "" : "Run Process › Unsupervised Segmentation first"});
   if (scene.store) insert_column_modes(modes, scene.store->attributes);
   return modes;
 }

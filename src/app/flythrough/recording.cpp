@@ -23,7 +23,7 @@ void stop_flythrough_recording(App& app) {
   if (app.scene.source_path) path.source = to_valid_utf8(app.scene.source_path->native());
 
   if (!state.has_flight()) return app.messages.status("Recording too short — fly around a bit while recording.");
-  app.messages.status("Recorded {} keys ({:.1f}s). File › Export Flythrough MP4…", path.keys.size(), path.duration());
+  app.messages.status("Recorded {} keys ({:.1f}s). File › Export Flythrough…", path.keys.size(), path.duration());
 }
 
 void save_flythrough(App& app, const fs::path& file) {

@@ -38,7 +38,7 @@ void start_layer_alignment(App& app) {
   if (scene.jobs.alignment.running()) return;
   if (!scene.store) return app.messages.notify_warning("Load a point cloud first — it is what the layer aligns onto.");
   if (placing.align_layer >= scene.comparison_layers.size()) {
-    return app.messages.notify_warning("Add a second cloud as a layer first (File › Open as layer).");
+    return app.messages.notify_warning("Add a second cloud as a layer first (File › Add Layer…).");
   }
 
   const ComparisonLayer& layer = scene.comparison_layers[placing.align_layer];

@@ -80,7 +80,7 @@ void flythrough_export_window(App& app) {
     if (state.camera_path) {
       export_form(app, *state.camera_path);
     } else {
-      gui::label("Record a flythrough first (Navigation › Record).");
+      gui::label("Record a flythrough first (Properties › Flythrough Video › Record flythrough).");
     }
   }
   if (state.exporting) state.window_open = true;

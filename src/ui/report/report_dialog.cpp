@@ -98,7 +98,8 @@ bool section_ticks(App& app) {
   const ReportSources sources = report_sources(app);
 
   gui::checkbox("As-built review (per-zone pass / fail)", settings.rep_rev)
-      .enabled(sources.review, "Compare the cloud against a reference layer first — Scene › Compare.");
+      .enabled(sources.review,
+               "Compare the cloud against a reference layer first — Properties › AI Analysis › Compare.");
   const bool review = sources.review && settings.rep_rev;
   if (review) tolerance_row(app.settings);
 
