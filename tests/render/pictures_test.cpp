@@ -323,5 +323,28 @@ TEST_F(PictureTest, SplatEllipsesFollowTheirLongAxis) {
   }
 }
 
+// Off the axis of view, a splat's near end lies further out on the screen than its far end: a rod that points at the
+// camera from the side looks long, and one that points away from it along the line of sight looks short.
+TEST_F(PictureTest, SplatsOffTheAxisOfViewAreDrawnInPerspective) {
+  auto camera = front_camera();
+  camera.fov_y = kPi / 2;
+  frame = FrameParams::of(camera, kSize);
+  const Vec3 at_forty_five_degrees{10, 0, 0};  // On the centre row.
+  const auto width_on_screen = [&](float turn) {
+    SplatSet splats;
+    add_splat(splats, at_forty_five_degrees, kGreen, {0.8f, 0.05f, 0.05f},
+              {0, 0, std::sin(turn / 2), std::cos(turn / 2)});
+    renderer.set_splats(splats);
+    const auto image = headless();
+    int width = 0;
+    for (int x = 0; x < int{kSize.width}; ++x) width += pixel(image, {x, kCentre.y}).g > 60;
+    return width;
+  };
+  const int towards_the_camera = width_on_screen(-kPi / 4);
+  const int along_the_line_of_sight = width_on_screen(kPi / 4);
+  EXPECT_GE(towards_the_camera, 15);
+  EXPECT_LE(along_the_line_of_sight, 4);
+}
+
 }  // namespace
 }  // namespace qeb::test

@@ -28,15 +28,19 @@ const float kLowPassVariancePx = 0.3;
 const float kExtentDeviations = 3.0;
 const float kMaxRadiusOfViewport = 0.18;
 
-// The covariance on screen as (xx, xy, yy) in pixels squared, with the scale of the splat's depth.
-vec3 screen_covariance(Splat splat, float camera_z) {
+// The covariance on screen as (xx, xy, yy) in pixels squared, through the projection's derivative at the splat's
+// centre, given in camera space. In perspective a step towards the eye also moves a point off the axis of view outwards.
+vec3 screen_covariance(Splat splat, vec3 centre) {
   mat3 covariance = mat3(splat.xx_xy_xz,
                          splat.xx_xy_xz.y, splat.yy_yz_zz.xy,
                          splat.xx_xy_xz.z, splat.yy_yz_zz.yz);
   bool orthographic = proj[3][3] > 0.5;
-  vec2 focal = 0.5 * viewport * vec2(proj[0][0], proj[1][1]) / (orthographic ? 1.0 : camera_z);
-  vec3 right = focal.x * vec3(view[0].x, view[1].x, view[2].x);
-  vec3 up = focal.y * vec3(view[0].y, view[1].y, view[2].y);
+  float depth = -centre.z;
+  vec2 focal = 0.5 * viewport * vec2(proj[0][0], proj[1][1]) / (orthographic ? 1.0 : depth);
+  vec2 outwards = orthographic ? vec2(0.0) : centre.xy / depth;
+  vec3 towards_eye = vec3(view[0].z, view[1].z, view[2].z);
+  vec3 right = focal.x * (vec3(view[0].x, view[1].x, view[2].x) + outwards.x * towards_eye);
+  vec3 up = focal.y * (vec3(view[0].y, view[1].y, view[2].y) + outwards.y * towards_eye);
   return vec3(dot(right, covariance * right), dot(right, covariance * up), dot(up, covariance * up));
 }
 
@@ -73,7 +77,7 @@ void main() {
   }
 
   // The low-pass filter widens small splats; they are dimmed in proportion, so that they do not seem to grow.
-  vec3 exact = screen_covariance(splat, centre.z);
+  vec3 exact = screen_covariance(splat, centre.xyz);
   vec3 filtered = exact + vec3(kLowPassVariancePx, 0.0, kLowPassVariancePx);
   colour_and_opacity.a *= sqrt(max(area_term(exact), 0.0) / max(area_term(filtered), 1e-9));
 
