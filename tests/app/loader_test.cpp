@@ -1,7 +1,10 @@
 #include <gmock/gmock.h>
 
 #include "app/app_fixture.h"
+#include "app/load/load_job.h"
 #include "app/scene/layers.h"
+#include "fixtures/las_writer.h"
+#include "os/file.h"
 
 namespace qeb {
 namespace {
@@ -83,6 +86,31 @@ TEST_F(Loading, ANewSceneEndsTheJobsOfTheOld) {
   EXPECT_FALSE(any_job_running());
   ASSERT_TRUE(wait_for_job_threads(std::chrono::seconds(60)));
   EXPECT_TRUE(stopped);
+}
+
+TEST_F(Loading, OnlyAFirstReadOfASceneShowsPreviews) {
+  std::vector<fixtures::LasPoint> points;
+  for (int i = 0; i < 10'000; ++i) points.push_back({{i % 100, i / 100, i % 7}});
+  const fs::path path = folder / "large.las";
+  test::must(os::write_file(path, fixtures::write_las(points, 0)));
+  const test::ScopedEnv small_previews("QEB_PREVIEW_PTS", "500");
+
+  const auto previews_of_a_load = [&] {
+    auto [sender, receiver] = make_channel<LoadedDataset>();
+    Progress progress;
+    const auto loaded = load_dataset_thread(path, "large.las", sender, progress);
+    EXPECT_EQ(test::must(loaded).count(), 10'000u);
+    size_t previews = 0;
+    while (receiver.try_receive()) ++previews;
+    return previews;
+  };
+  EXPECT_EQ(previews_of_a_load(), 2u);
+  EXPECT_EQ(previews_of_a_load(), 0u) << "the index is in the cache now";
+
+  load(folder.write("site.xyz", "1 2 3\n"));
+  start_load(app, path, LoadAs::Layer);
+  EXPECT_FALSE(app.loader.previews);
+  finish_jobs([&] { poll_loader(app, 0); });
 }
 
 TEST(ViewSphere, IgnoresStrayPoints) {

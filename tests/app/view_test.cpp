@@ -1,6 +1,7 @@
 #include "app/app_fixture.h"
 #include "app/colour/legend.h"
 #include "app/colour/point_colours.h"
+#include "app/scene/layers.h"
 #include "app/view/picking.h"
 #include "base/display.h"
 #include "core/colour/palette.h"
@@ -85,6 +86,37 @@ TEST_F(Viewing, HiddenAndSoloClassesLeaveTheView) {
   EXPECT_EQ(drawn(), (std::vector{true, false, true}));
   app.scene.labels.class_layers.solo = 1;
   EXPECT_EQ(drawn(), (std::vector{false, true, false}));
+}
+
+TEST_F(Viewing, TheFrameCarriesTheCutTheGridAndWhatIsShown) {
+  install(ramp_cloud());
+  app.settings.show_grid = true;
+  const auto frame = [&] { return frame_params(app, app.view.camera, {160, 120}); };
+  EXPECT_FALSE(frame().slab_on);
+
+  toggle_section_tool(app);
+  const SectionPlane plane = app.scene.section_plane().value();
+  const FrameParams in_scene = frame();
+  EXPECT_TRUE(in_scene.slab_on && in_scene.show_grid);
+  EXPECT_EQ(in_scene.slab_normal, plane.normal);
+  EXPECT_EQ(in_scene.slab_offset, glm::dot(plane.centre, plane.normal));
+  EXPECT_EQ(in_scene.slab_half, app.scene.section.slab / 2);
+  toggle_view_2d(app);
+  EXPECT_FALSE(frame().slab_on || frame().show_grid) << "the flat view cuts by its clip planes and has no ground";
+
+  for (const auto& [radius, spacing] : {std::pair(5.0f, 1.0f), {12, 2}, {30, 5}, {40, 10}, {0, 1e-4f}}) {
+    app.scene.view_sphere.radius = radius;
+    EXPECT_FLOAT_EQ(frame().grid_spacing, spacing) << radius;
+  }
+}
+
+TEST_F(Viewing, AMeshAloneLeavesTheCloudShown) {
+  load(folder.write("wall.obj", "v 0 0 0\nv 8 0 0\nv 0 0 8\nf 1 2 3\n"));
+  ASSERT_EQ(app.scene.items.size(), 1u);
+  toggle_item_visibility(app, app.scene.items.front().id);
+  const FrameParams frame = frame_params(app, app.view.camera, {160, 120});
+  EXPECT_TRUE(frame.cloud_visible);
+  EXPECT_FALSE(frame.mesh_visible);
 }
 
 TEST(FramePacing, TradesScaleForSpeedAndIgnoresReusedPictures) {
