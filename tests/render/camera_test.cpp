@@ -97,6 +97,17 @@ TEST(OrbitCamera, ZoomAndFramingKeepTheirLimits) {
   }
 }
 
+TEST(OrbitCamera, FramingAFlatViewKeepsItsSizeAndTheWholeSphereInside) {
+  OrbitCamera camera;
+  camera.look_along(Vec3(0), Vec3(0, 0, 1), 0.05f, 3);  // A plan's thin slab.
+  camera.frame_sphere(Vec3(10, 0, 0), 40);
+  ASSERT_TRUE(camera.orthographic());
+  EXPECT_EQ(camera.orthographic()->half_height, 3);
+  const ClipPlanes clip = camera.clip_planes();
+  EXPECT_LE(clip.near, camera.distance - 40);
+  EXPECT_GE(clip.far, camera.distance + 40);
+}
+
 TEST(CameraTransition, EasesToTheFramedViewInOneSecond) {
   OrbitCamera camera;
   const auto transition = CameraTransition::start(camera, 100, CameraTransition::Kind::NewScene);

@@ -138,6 +138,11 @@ void OrbitCamera::frame_sphere(Vec3 centre, float radius) {
   distance = 1.5f * radius / std::sin(fov_y / 2);
   znear = std::fmax(0.001f * radius, 0.001f);
   zfar = std::fmax(50 * radius, 100.0f);
+  // The clip distances of a flat view belong to the slab it was made for, which would cut the framed sphere away.
+  if (auto* parallel = std::get_if<Orthographic>(&projection)) {
+    parallel->near = znear;
+    parallel->far = zfar;
+  }
 }
 
 void OrbitCamera::look_along(Vec3 centre, Vec3 direction, float depth, float size) {

@@ -78,7 +78,8 @@ struct OrbitCamera {
 
   // Centres the point and moves closer.
   void focus_on(Vec3 point, float scene_radius);
-  // Fits the sphere into the view and sets the clip hints; the angles and the kind of projection stay.
+  // Fits the sphere into the view and sets the clip distances to hold it; the angles, the kind of projection and the
+  // size of an orthographic view stay.
   void frame_sphere(Vec3 centre, float radius);
   // An orthographic view from the `direction` side of `centre`, of a square of half size `size` in a slab `depth`
   // thick.
