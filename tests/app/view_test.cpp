@@ -1,8 +1,10 @@
 #include "app/app_fixture.h"
 #include "app/colour/legend.h"
 #include "app/colour/point_colours.h"
+#include "app/prefs/prefs_file.h"
 #include "app/scene/layers.h"
 #include "app/view/picking.h"
+#include "app/view/quality.h"
 #include "base/display.h"
 #include "core/colour/palette.h"
 
@@ -18,6 +20,17 @@ PointCloud ramp_cloud() {
   for (size_t i = 0; i < kinds.size(); ++i) kinds[i] = static_cast<float>(i / 1200);
   cloud.attributes.push_back({"kind", std::move(kinds)});
   return cloud;
+}
+
+TEST_F(Viewing, EcoChosenOnTheSoftwareDeviceKeepsItsPointBudgetInLaterRuns) {
+  constexpr uint64_t kEcoBudget = 3'000'000;
+  EXPECT_EQ(matching_quality_preset(app.settings), QualityPreset::Eco);
+  EXPECT_EQ(app.renderer.point_budget(), kEcoBudget);
+  save_prefs(app.settings);
+  EXPECT_EQ(App(device, gpu::Format::Rgba8Unorm).renderer.point_budget(), kEcoBudget);
+
+  const test::ScopedEnv asked("QEB_LOD_BUDGET", "500000");
+  EXPECT_EQ(App(device, gpu::Format::Rgba8Unorm).renderer.point_budget(), 500'000u);
 }
 
 TEST_F(Viewing, APickFindsThePointUnderThePointerForEveryUpAxis) {

@@ -1,6 +1,7 @@
 #include "app/view/quality.h"
 
 #include "app/app.h"
+#include "base/env.h"
 
 namespace qeb {
 namespace {
@@ -19,6 +20,15 @@ constexpr PresetSettings kPresets[] = {
     {1, 0, true, 8'000'000, "Balanced quality."},
     {2, 0.3f, true, 8'000'000, "Premium quality — 2× supersampling + all effects."},
 };
+
+// The point budget is no preference, so the Eco settings of an earlier run would come back without it. A budget that
+// QEB_LOD_BUDGET asks for is kept.
+void restore_point_budget(App& app) {
+  const auto preset = matching_quality_preset(app.settings);
+  if (preset == QualityPreset::Eco && !env::is_set("QEB_LOD_BUDGET")) {
+    app.renderer.set_point_budget(kPresets[std::to_underlying(*preset)].point_budget);
+  }
+}
 
 }  // namespace
 
@@ -40,7 +50,7 @@ std::optional<QualityPreset> matching_quality_preset(const Prefs& settings) {
 }
 
 void choose_startup_quality(App& app, const gpu::AdapterInfo& adapter) {
-  if (std::exchange(app.settings.quality_chosen, true)) return;
+  if (std::exchange(app.settings.quality_chosen, true)) return restore_point_budget(app);
   if (adapter.type != gpu::AdapterType::Integrated && adapter.type != gpu::AdapterType::Software) return;
   apply_quality_preset(app, QualityPreset::Eco);
   app.messages.status("Eco quality (detected {}).", adapter.name);
