@@ -99,6 +99,19 @@ Result<std::optional<int>> wait_for_exit(pid_t id) {
   return WIFEXITED(status) ? std::optional(WEXITSTATUS(status)) : std::nullopt;
 }
 
+// Percent-escaped but for unreserved characters and slashes, so that no comma can split a D-Bus array argument.
+std::string file_uri(const fs::path& path) {
+  constexpr std::string_view kKept = "-._~/";
+  std::string uri = "file://";
+  const fs::path absolute = absolute_path(path);
+  for (const char c : absolute.native()) {
+    const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      kKept.find(c) != std::string_view::npos;
+    uri += kept ? std::string(1, c) : fmt::format("%{:02X}", static_cast<unsigned char>(c));
+  }
+  return uri;
+}
+
 // A child that nobody waits for stays in the process table.
 void reap_in_background(std::move_only_function<void()> wait) {
   if (auto thread = spawn_thread("qeb-reaper", std::move(wait))) thread->detach();
@@ -220,6 +233,22 @@ Status launch_detached(const Command& command) {
 Status open_with_desktop(const fs::path& path) {
   // An absolute path cannot be taken for an option or a URL.
   return context(launch_detached({"xdg-open", {absolute_path(path).string()}}), "starting xdg-open");
+}
+
+Status show_in_file_manager(const fs::path& file) {
+  const fs::path folder = absolute_path(file).parent_path();
+  // The desktop's file manager, if it offers the freedesktop interface, opens the folder with the file selected.
+  auto asked =
+      ChildProcess::start({"dbus-send",
+                           {"--session", "--print-reply", "--reply-timeout=10000",
+                            "--dest=org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                            "org.freedesktop.FileManager1.ShowItems", "array:string:" + file_uri(file), "string:"}});
+  if (!asked) return open_with_desktop(folder);
+  reap_in_background([asked = *std::move(asked), folder]() mutable {
+    const auto exit = std::move(asked).finish();
+    if (!exit || exit->code != 0) std::ignore = open_with_desktop(folder);
+  });
+  return {};
 }
 
 }  // namespace qeb::os

@@ -63,4 +63,7 @@ Status launch_detached(const Command& command);
 // Opens a file or folder in the program that the desktop has for it.
 Status open_with_desktop(const fs::path& path);
 
+// Shows the file selected in its folder, or opens the folder where the file manager cannot select. Does not wait.
+Status show_in_file_manager(const fs::path& file);
+
 }  // namespace qeb::os

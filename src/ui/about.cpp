@@ -73,7 +73,8 @@ void index_path_row(const fs::path& index) {
   const gui::Scope row = gui::row();
   if (auto right = gui::right_aligned()) {
     if (gui::button("Reveal").tip("Show this index in the file manager")) {
-      std::ignore = os::open_with_desktop(os::absolute_path(index).parent_path());
+      std::ignore = os::is_regular_file(index) ? os::show_in_file_manager(index)
+                                               : os::open_with_desktop(os::absolute_path(index).parent_path());
     }
     if (const auto file = os::file_info(index); file && file->size > 0)
       gui::note("· " + gigabytes(file->size)).size(11);

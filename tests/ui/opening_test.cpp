@@ -13,7 +13,9 @@
 namespace qeb::test {
 namespace {
 
+using testing::AllOf;
 using testing::ElementsAre;
+using testing::EndsWith;
 using testing::StartsWith;
 
 class OpeningTest : public UiTest {
@@ -202,17 +204,25 @@ TEST_F(OpeningTest, AboutShowsWhereTheIndexIsAndClearsTheCacheAfterAQuestion) {
   ui.choose({"Help", "About QEB"});
   EXPECT_TRUE(ui.shows("This file's index sits beside it"));
   ui.click("Reveal");
-  ui.run_until([&] { return !home.opened_paths().empty(); }, 20);
-  EXPECT_THAT(home.opened_paths(), ElementsAre(folder));
+  ui.run_until([&] { return !home.shown_items().empty(); }, 20);
+  EXPECT_THAT(home.shown_items(), ElementsAre(AllOf(StartsWith("array:string:file:///"),
+                                                    EndsWith("/it%27s%20%22%24%28here%29%22/yard.xyz.qebcache"))));
 
   // Where the folder could not be written, the index was made in the per-user cache.
   const fs::path source = *app.scene.source_path;
   must(os::rename_file(sidecar_cache_path(source), local_cache_path(source)));
   ui.settle();
   EXPECT_TRUE(ui.shows("This file's index is in the local cache because the file's folder cannot be written"));
+  // A file manager that cannot select leaves the folder to the desktop.
+  home.remove_file_manager();
+  ui.click("Reveal");
+  ui.run_until([&] { return !home.opened_paths().empty(); }, 20);
+  EXPECT_THAT(home.opened_paths(), ElementsAre(local_cache_path(source).parent_path()));
+  ASSERT_TRUE(os::remove_file(local_cache_path(source)));
+  ui.settle();
   ui.click("Reveal");
   ui.run_until([&] { return home.opened_paths().size() == 2; }, 20);
-  EXPECT_EQ(home.opened_paths().back(), local_cache_path(source).parent_path());
+  EXPECT_EQ(home.opened_paths().back(), folder);
 
   ui.choose({"Clear", "Clear cache"});
   EXPECT_EQ(status(), "Freed 0.0 GB of index cache.");

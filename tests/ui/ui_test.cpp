@@ -15,14 +15,25 @@ PrivateHome::PrivateHome(bool tour_taken) {
   environment_.emplace_back("PATH", fmt::format("{}:{}", folder_.path(), env::text("PATH").value_or("")));
   const fs::path opener = folder_.write("xdg-open", "#!/bin/sh\necho \"$1\" >>\"$0.log\"\n");
   fs::permissions(opener, fs::perms::owner_all);
+  // A file manager that selects what it is shown, and has gone away once "dbus-send.gone" exists.
+  const fs::path file_manager = folder_.write(
+      "dbus-send",
+      "#!/bin/sh\n[ -e \"$0.gone\" ] && exit 1\nfor a; do prev=$item; item=$a; done\necho \"$prev\" >>\"$0.log\"\n");
+  fs::permissions(file_manager, fs::perms::owner_all);
   if (tour_taken) {
     must(os::create_directories(config_dir()));
     must(os::write_file(config_dir() / "tour_done", "done"));
   }
 }
 
-std::vector<std::string> PrivateHome::opened_paths() const {
-  const std::string log = os::read_file(folder_ / "xdg-open.log").value_or("");
+std::vector<std::string> PrivateHome::opened_paths() const { return lines_of(folder_ / "xdg-open.log"); }
+
+std::vector<std::string> PrivateHome::shown_items() const { return lines_of(folder_ / "dbus-send.log"); }
+
+void PrivateHome::remove_file_manager() { folder_.write("dbus-send.gone", ""); }
+
+std::vector<std::string> PrivateHome::lines_of(const fs::path& file) {
+  const std::string log = os::read_file(file).value_or("");
   std::vector<std::string> paths;
   for (std::string_view rest = log; !rest.empty();) paths.emplace_back(take_line(rest));
   return paths;

@@ -16,8 +16,13 @@ class PrivateHome {
 
   // What the program has asked the desktop to open so far.
   std::vector<std::string> opened_paths() const;
+  // What the file manager was asked to select, as D-Bus arguments.
+  std::vector<std::string> shown_items() const;
+  void remove_file_manager();
 
  private:
+  static std::vector<std::string> lines_of(const fs::path& file);
+
   TempDir folder_;
   std::deque<ScopedEnv> environment_;
 };
