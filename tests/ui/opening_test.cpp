@@ -49,6 +49,10 @@ TEST_F(OpeningTest, TheFileMenuOpensAndAddsAndTheScenePanelListsTheLayers) {
   EXPECT_EQ(app.scene.selected_layer, app.scene.items[0].id);
   ui.click({"Toggle visibility", "Scene", 1});
   EXPECT_TRUE(app.scene.items[0].visible && !app.scene.items[1].visible);
+
+  // A flat cloud has no volume to count its points in.
+  open_file(files.write("floor.xyz", "0 0 5\n4 0 5\n0 3 5\n"));
+  EXPECT_TRUE(ui.shows({"0.25 pts/m²", "Scene"}));
 }
 
 TEST_F(OpeningTest, ADropOpensItsFirstFileAndShiftAddsALayer) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -21,19 +22,31 @@ void info_grid_row(std::string_view label, std::string_view value) {
 }
 
 // An aerial survey holds far less than a point per cubic metre, which whole numbers would show as none at all.
-std::string density_text(double per_cubic_metre) {
-  if (!(per_cubic_metre > 0 && per_cubic_metre < 1)) return fmt::format("{:.0f} pts/m³", per_cubic_metre);
-  const int decimals = 1 - static_cast<int>(std::floor(std::log10(per_cubic_metre)));
-  return fmt::format("{:.{}f} pts/m³", per_cubic_metre, decimals);
+std::string density_figure(double density) {
+  if (!(density > 0 && density < 1)) return fmt::format("{:.0f}", density);
+  const int decimals = 1 - static_cast<int>(std::floor(std::log10(density)));
+  return fmt::format("{:.{}f}", density, decimals);
+}
+
+// A flat cloud, such as a scan of one floor, fills no volume, so its points are counted over its largest face.
+std::string density_text(uint64_t count, DVec3 size) {
+  constexpr double kLeastMeasure = 1e-9;
+  const auto points = static_cast<double>(count);
+  const double volume = size.x * size.y * size.z;
+  std::array extents = {size.x, size.y, size.z};
+  std::ranges::sort(extents, std::greater());
+  if (const double face = extents[0] * extents[1]; volume < kLeastMeasure && face >= kLeastMeasure) {
+    return density_figure(points / face) + " pts/m²";
+  }
+  return density_figure(points / std::max(volume, kLeastMeasure)) + " pts/m³";
 }
 
 void dataset_stats_grid(const SceneItem& item) {
   const DVec3 size = item.bounds().empty() ? DVec3(0) : DVec3(item.bounds().size());
-  const double density = static_cast<double>(item.element_count) / std::max(size.x * size.y * size.z, 1e-9);
   const gui::Scope grid = gui::grid("statistics", {.spacing = {10, 4}, .row_height = 0});
   info_grid_row("Elements", format_thousands(item.element_count));
   info_grid_row("Size", fmt::format("{:.1f} × {:.1f} × {:.1f} m", size.x, size.y, size.z));
-  info_grid_row("Density", density_text(density));
+  info_grid_row("Density", density_text(item.element_count, size));
   info_grid_row("Origin", fmt::format("{:.1f}, {:.1f}, {:.1f}", item.origin.x, item.origin.y, item.origin.z));
 }
 
