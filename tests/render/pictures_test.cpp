@@ -159,7 +159,7 @@ TEST_F(PictureTest, SurfelsLieInTheirTangentPlanesAndBlend) {
   EXPECT_EQ(pixel(headless(), kCentre), kRed);
 }
 
-TEST_F(PictureTest, TheSlabCutsPointsSplatsAndTriangles) {
+TEST_F(PictureTest, TheSlabCutsPointsSurfelsSplatsAndTriangles) {
   const Mat3 to_data = glm::transpose(kUpAxes[3]);
   const Vec3 inside = to_data * Vec3(1, 0, 0), outside = to_data * Vec3(-1, 0, 0);
   frame.data_to_world = kUpAxes[3];
@@ -167,14 +167,27 @@ TEST_F(PictureTest, TheSlabCutsPointsSplatsAndTriangles) {
   frame.slab_normal = {1, 0, 0};
   frame.slab_offset = 1;
   frame.slab_half = 0.5f;
-  const auto expect_cut = [&] {
-    const auto image = headless();
+  const auto expect_cut_by = [&](Renderer& drawing) {
+    const auto image = drawing.render_headless(frame);
     EXPECT_FALSE(is_background(pixel(image, at_xz(1, 0))));
     EXPECT_TRUE(is_background(pixel(image, at_xz(-1, 0))));
   };
+  const auto expect_cut = [&] { expect_cut_by(renderer); };
 
-  renderer.set_point_cloud(store_of({dot(inside, kRed), dot(outside, kRed)}));
+  const PointStore points = store_of({dot(inside, kRed), dot(outside, kRed)});
+  Renderer quads(device, kFormat, {.point_primitives = false});
+  for (Renderer* drawing : {&renderer, &quads}) {
+    drawing->set_point_cloud(points);
+    expect_cut_by(*drawing);
+  }
+  frame.surfels_on = true;
+  renderer.set_point_normals(std::vector<Vec3>(2, {0, -1, 0}));
   expect_cut();
+  {
+    const ScopedEnv opaque("QEB_SURFELS_OPAQUE", "");
+    expect_cut();
+  }
+  frame.surfels_on = false;
   SplatSet splats;
   for (const Vec3 position : {inside, outside}) add_splat(splats, position, kRed, Vec3(0.2f));
   renderer.set_splats(splats);

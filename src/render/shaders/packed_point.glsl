@@ -16,6 +16,7 @@ float point_distance() {
   return max(distance(position, globals.eye), 0.001);
 }
 
+// The vertex stages test this before any sizing, so that a thin section slab spares the work of every point it cuts.
 bool point_is_cut_away() {
   return outside_slab(position, globals.clip_slab, globals.slab_half);
 }

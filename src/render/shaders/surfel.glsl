@@ -23,8 +23,14 @@ vec3 surfel_normal() {
 
 // Spreads the point to a square in its tangent plane, moved away from the eye by `push_back` radii.
 void expand_surfel(float overlap, float push_back) {
-  colour = point_colour();
   corner = sprite_corner(gl_VertexIndex);
+  if (point_is_cut_away()) {
+    colour = vec3(0.0);
+    gl_Position = kCulled;
+    return;
+  }
+
+  colour = point_colour();
 
   float radius = point_world_radius() * globals.point_size * overlap;
   float projected = radius * globals.proj_factor / point_distance();
@@ -38,5 +44,5 @@ void expand_surfel(float overlap, float push_back) {
 
   vec3 away = (position - globals.eye) / point_distance();
   vec3 vertex = position + (corner.x * tangent + corner.y * bitangent + away * push_back) * radius;
-  gl_Position = point_is_cut_away() ? kCulled : globals.view_proj * vec4(vertex, 1.0);
+  gl_Position = globals.view_proj * vec4(vertex, 1.0);
 }
