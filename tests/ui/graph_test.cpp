@@ -77,6 +77,15 @@ TEST_F(GraphTest, RoomsArePickedFlownToRankedAndOpened) {
   EXPECT_EQ(view().selected_node, 1u);
 }
 
+TEST_F(GraphTest, ANewSceneClosesTheWindowButKeepsTheOverlayOverTheScene) {
+  ui.choose({"Spaces", "over the 3-D scene"});
+  show_cloud(cloud_of(building()), "next");
+  EXPECT_FALSE(view().open);
+  EXPECT_FALSE(app.scene.graph->built);
+  EXPECT_TRUE(view().scene_overlay);
+  EXPECT_TRUE(view().plan_overlay);
+}
+
 TEST_F(GraphTest, IsReusedUntilTheComponentsChange) {
   app.messages.status("unchanged");
   ui.choose({"Process", kGraphEntry});

@@ -45,7 +45,10 @@ void report_loaded(App& app) {
 void install_dataset(App& app, LoadedDataset dataset, double now, InstallOptions options) {
   exit_panorama(app);
   drop_unrendered_image(app);
+  // Whether the graph is drawn over the scene is the user's way of working, not a property of the last scene.
+  const bool graph_over_scene = app.scene.graph->view.scene_overlay;
   SceneState& scene = app.scene = {};
+  scene.graph->view.scene_overlay = graph_over_scene;
   // The subject names the survey; the client, date and note usually hold for the next one too.
   app.report->settings.report_subject.clear();
   scene.source_path = std::move(options.source_path);
