@@ -55,6 +55,7 @@ struct FrameParams {
   bool surfels_on = false;  // Takes effect when the cloud has normals.
   bool fx_shading = false;  // Ambient occlusion and rim light on the reconstructed surface.
   bool fx_infill = false;   // Fills the reconstructed surface's holes.
+  bool panorama_on = true;  // The photograph of a panorama station, once one is set.
 
   bool operator==(const FrameParams&) const = default;
 };

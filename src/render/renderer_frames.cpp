@@ -43,7 +43,7 @@ class FramePlanner {
              .point_primitive_margin = point_primitive_margin(),
              .infill = frame_.fx_infill,
              .grid = frame_.show_grid,
-             .panorama = state_.panorama.group()};
+             .panorama = frame_.panorama_on ? state_.panorama.group() : gpu::BindGroup()};
     plan_content();
     plan_.finish = choose_finish();
     return std::move(plan_);

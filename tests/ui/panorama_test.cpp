@@ -4,7 +4,9 @@
 #include "app/panorama/e57_photos.h"
 #include "app/panorama/markers.h"
 #include "app/panorama/panorama_state.h"
+#include "app/report/report.h"
 #include "fixtures/e57_writer.h"
+#include "os/file.h"
 #include "support/clouds.h"
 #include "ui/ui_test.h"
 
@@ -155,6 +157,22 @@ TEST_F(PanoramaTest, AStationAndThe2dToolShutEachOther) {
   EXPECT_FALSE(app.view.fly_mode);
   EXPECT_FALSE(ui.shows("Exit panorama"));
   EXPECT_TRUE(ui.shows("View 2D"));
+}
+
+TEST_F(PanoramaTest, AReportMadeInsideAStationShowsTheSceneWithoutThePhotograph) {
+  import_stations();
+  const auto figures = [&](const char* name) {
+    start_report(app, files / name);
+    finish_jobs();
+    const std::string html = must(os::read_file(files / name));
+    const size_t first = html.find("<img");
+    return first == html.npos ? "" : html.substr(first, html.rfind("<img") - first);
+  };
+  enter(Hall);
+  const std::string inside = figures("inside.html");
+  exit_panorama(app);
+  EXPECT_THAT(inside, StartsWith("<img"));
+  EXPECT_TRUE(inside == figures("outside.html")) << "The views hold the photograph";
 }
 
 TEST_F(PanoramaTest, ThePhotographIsInRegisterWithTheCloudWhicheverAxisIsUp) {

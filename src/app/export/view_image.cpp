@@ -17,13 +17,15 @@ float enlargement(gpu::Size picture_px, gpu::Size view_px) {
 
 }  // namespace
 
-std::optional<RenderedImage> render_view_image(App& app, const OrbitCamera& camera, gpu::Size size_px) {
+std::optional<RenderedImage> render_view_image(App& app, const OrbitCamera& camera, gpu::Size size_px,
+                                               bool with_panorama) {
   FrameParams frame = frame_params(app, camera, size_px);
   frame.render_scale = 1;
   frame.sharpen = 0;
   frame.slab_on = false;
   frame.show_grid = app.settings.show_grid && !camera.orthographic();
   frame.sprite_scale = enlargement(size_px, app.view.viewport_px);
+  frame.panorama_on = with_panorama;
 
   const uint64_t usual_budget = app.renderer.point_budget();
   if (camera.orthographic()) app.renderer.set_point_budget(kOrthographicPointBudget);

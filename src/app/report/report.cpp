@@ -42,7 +42,8 @@ std::vector<ReportFigure> render_figures(App& app) {
     camera.yaw = viewpoint.yaw;
     camera.pitch = viewpoint.pitch;
     camera.frame_sphere(to_display(app.scene.up_axis, sphere.centre), viewpoint.radius_factor * sphere.radius);
-    const auto image = render_view_image(app, camera, kFigureSizePx);
+    // The photograph around a station the user stands in belongs to that place, not to views from outside.
+    const auto image = render_view_image(app, camera, kFigureSizePx, false);
     if (!image) continue;
     if (auto png = encode_png(image->rgba, image->width, image->height, Alpha::Drop)) {
       figures.push_back({viewpoint.label, *std::move(png)});
