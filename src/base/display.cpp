@@ -20,6 +20,11 @@ std::string format_duration(double seconds) {
   return fmt::format("{}s", whole);
 }
 
+std::string format_density(double density, int decimals) {
+  if (density > 0 && density < 1) decimals = std::max(decimals, 1 - static_cast<int>(std::floor(std::log10(density))));
+  return fmt::format("{:.{}f}", density, decimals);
+}
+
 std::string ellipsize_middle(std::string_view text, size_t max) {
   std::u32string characters = decode_utf8(text);
   if (characters.size() > max && max > 0) characters.replace(max / 2, characters.size() - (max - 1), U"…");

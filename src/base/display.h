@@ -13,6 +13,10 @@ namespace qeb {
 // "1,234,567".
 std::string format_thousands(uint64_t count);
 
+// A density with `decimals` decimals from 1 up, and with two significant digits below, so that a sparse survey does
+// not read as none: "12.5", "0.0015".
+std::string format_density(double density, int decimals);
+
 // "2h 3m", "1m 0s" or "59s".
 std::string format_duration(double seconds);
 

@@ -154,6 +154,8 @@ TEST(Palette, CategoriesAreDistinct) {
 TEST(Display, FormatsCountsTimesAndNames) {
   EXPECT_EQ(format_thousands(999) + " " + format_thousands(1234567), "999 1,234,567");
   EXPECT_EQ(format_duration(59.5) + ", " + format_duration(7384) + ", " + format_duration(-3), "1m 0s, 2h 3m, 0s");
+  EXPECT_EQ(format_density(12.345, 1) + " " + format_density(0.0015, 0) + " " + format_density(0.25, 0),
+            "12.3 0.0015 0.25");
   EXPECT_EQ(ellipsize_middle("αβγδεζη", 6), "αβγ…ζη");
   EXPECT_EQ(ellipsize_middle("αβγδεζ", 6), "αβγδεζ");
   EXPECT_TRUE(is_video_path("clip.MP4") && !is_video_path(".mp4"));

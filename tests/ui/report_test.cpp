@@ -62,7 +62,8 @@ TEST_F(Report, HoldsWhatWasMeasuredAndLeavesTheViewAlone) {
        {"Smith &amp; Sons", "16.00 × 16.00 × 0.00 m", "Class · &lt;b&gt;Slab</th><td>25,921 (100.0 %)",
         "alt=\"Elevation, along the long axis\" src=\"data:image/png;base64,iVBOR",
         "design.ply (cloud-to-cloud distance)", "1 failing zones", "<td>C2</td>", "Base area</th><td>200.00 m²",
-        "m³</b> (100.0 %). 64 cells", "<th>Volume 1</th>", "The rest adds no volume"}) {
+        "m³</b> (100.0 %). 64 cells", "<th>Volume 1</th>", "The rest adds no volume",
+        "Density</th><td>101 pts/m² of footprint</td>"}) {
     EXPECT_THAT(html, HasSubstr(expected));
   }
 

@@ -1,5 +1,7 @@
 #include "app/report/cloud_facts.h"
 
+#include <fmt/ranges.h>
+
 #include <numeric>
 
 #include "app/export/cloud_export.h"
@@ -11,8 +13,18 @@
 namespace qeb {
 namespace {
 
-void add_size_rows(TextPairs& rows, const SceneState& scene) {
+// A flat cloud fills no volume, and a wall covers no footprint: such a figure is left out rather than shown in
+// billions.
+std::string density_text(double count, DVec3 size) {
   constexpr double kLeastMeasure = 1e-6;
+  const double volume = size.x * size.y * size.z, footprint = size.x * size.y;
+  std::vector<std::string> figures;
+  if (volume >= kLeastMeasure) figures.push_back(format_density(count / volume, 1) + " pts/m³");
+  if (footprint >= kLeastMeasure) figures.push_back(format_density(count / footprint, 0) + " pts/m² of footprint");
+  return figures.empty() ? "no area to count them over" : fmt::format("{}", fmt::join(figures, " · "));
+}
+
+void add_size_rows(TextPairs& rows, const SceneState& scene) {
   const auto count = static_cast<double>(scene.store->point_count);
   const DVec3 size = scene.store->bounds().size();
   const DVec3 origin = scene.scene_origin;
@@ -24,9 +36,7 @@ void add_size_rows(TextPairs& rows, const SceneState& scene) {
   }
   rows.emplace_back("Extent", fmt::format("{:.2f} × {:.2f} × {:.2f} m", size.x, size.y, size.z));
   rows.emplace_back("Origin", fmt::format("{:.3f}, {:.3f}, {:.3f}", origin.x, origin.y, origin.z));
-  rows.emplace_back("Density", fmt::format("{:.1f} pts/m³ · {:.0f} pts/m² of footprint",
-                                           count / std::max(size.x * size.y * size.z, kLeastMeasure),
-                                           count / std::max(size.x * size.y, kLeastMeasure)));
+  rows.emplace_back("Density", density_text(count, size));
 }
 
 struct ValueSummary {

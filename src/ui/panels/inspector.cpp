@@ -21,13 +21,6 @@ void info_grid_row(std::string_view label, std::string_view value) {
   gui::label(value).size(11.5f).monospace();
 }
 
-// An aerial survey holds far less than a point per cubic metre, which whole numbers would show as none at all.
-std::string density_figure(double density) {
-  if (!(density > 0 && density < 1)) return fmt::format("{:.0f}", density);
-  const int decimals = 1 - static_cast<int>(std::floor(std::log10(density)));
-  return fmt::format("{:.{}f}", density, decimals);
-}
-
 // A flat cloud, such as a scan of one floor, fills no volume, so its points are counted over its largest face.
 std::string density_text(uint64_t count, DVec3 size) {
   constexpr double kLeastMeasure = 1e-9;
@@ -36,9 +29,9 @@ std::string density_text(uint64_t count, DVec3 size) {
   std::array extents = {size.x, size.y, size.z};
   std::ranges::sort(extents, std::greater());
   if (const double face = extents[0] * extents[1]; volume < kLeastMeasure && face >= kLeastMeasure) {
-    return density_figure(points / face) + " pts/m²";
+    return format_density(points / face, 0) + " pts/m²";
   }
-  return density_figure(points / std::max(volume, kLeastMeasure)) + " pts/m³";
+  return format_density(points / std::max(volume, kLeastMeasure), 0) + " pts/m³";
 }
 
 void dataset_stats_grid(const SceneItem& item) {
