@@ -1,6 +1,7 @@
 #include "core/streetscape/settings.h"
 
 #include "base/env.h"
+#include "base/text.h"
 #include "core/streetscape/streets.h"
 
 namespace qeb {
@@ -12,6 +13,12 @@ void read_unclamped(const char* name, float& value) { value = env::number(name, 
 bool is_one_of(const char* name, std::string_view digit, std::string_view word) {
   const auto value = env::text(name);
   return value == digit || value == word;
+}
+
+// A value that is not UTF-8 is taken as no value at all, so it keeps the default.
+std::string text_or(const char* name, std::string fallback) {
+  const auto value = env::text(name);
+  return value && is_valid_utf8(*value) ? *value : fallback;
 }
 
 }  // namespace
@@ -27,7 +34,7 @@ StreetSettings street_settings() {
   terrain.slope = env::number("QEB_ST_DTM_SLOPE", terrain.slope, 0, 2);
   terrain.rise = env::number("QEB_ST_DTM_RISE", terrain.rise, 0.1f, 20);
 
-  if (const std::string mode = env::text("QEB_ST_INT_AGG").value_or("p75"); mode != "p75") {
+  if (const std::string mode = text_or("QEB_ST_INT_AGG", "p75"); mode != "p75") {
     settings.intensity_mode = mode == "max" ? IntensityMode::Maximum : IntensityMode::Mean;
   }
   settings.postprocess = !is_one_of("QEB_ST_POSTPROCESS", "0", "false");

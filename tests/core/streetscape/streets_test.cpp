@@ -111,5 +111,20 @@ TEST(Streets, SettingsAreClampedAndSwitchesMindTheirCase) {
   EXPECT_EQ(street_sign_threshold(), 1);
 }
 
+TEST(Streets, AnIntensityModeThatIsNotTextKeepsTheDefault) {
+  const std::pair<std::optional<std::string>, IntensityMode> cases[] = {
+      {std::nullopt, IntensityMode::Percentile75},
+      {"p75", IntensityMode::Percentile75},
+      {"\xff\xfe", IntensityMode::Percentile75},
+      {"max", IntensityMode::Maximum},
+      {"", IntensityMode::Mean},
+      {"p75 ", IntensityMode::Mean},
+  };
+  for (const auto& [value, mode] : cases) {
+    const test::ScopedEnv aggregate("QEB_ST_INT_AGG", value);
+    EXPECT_EQ(street_settings().intensity_mode, mode) << value.value_or("(unset)");
+  }
+}
+
 }  // namespace
 }  // namespace qeb
