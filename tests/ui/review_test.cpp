@@ -17,9 +17,12 @@ namespace {
 
 using gui::character_key;
 using gui::Key;
+using testing::AllOf;
+using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 
 constexpr size_t kSlabs = 16;
 constexpr double kPause = 0.5;
@@ -128,6 +131,24 @@ TEST_F(Review, OpensOverEverySourceOfTheDemoScenes) {
     EXPECT_THAT(status(), HasSubstr("components from classification"));
     EXPECT_EQ(std::ranges::count(grid().source_labels, kNoIndex), 0);
   }
+}
+
+TEST_F(Review, ASecondDecompositionOfAFileIsReadBackUnlessTheUpAxisChanged) {
+  std::string rows;
+  for (const PackedPoint& point : slab_cloud().points)
+    rows += fmt::format("{} {} {}\n", point.pos.x, point.pos.y, point.pos.z);
+  open_file(files.write("slabs.xyz", rows));
+  const auto reloaded = HasSubstr("reloaded from this scan's sidecar");
+
+  decompose();
+  EXPECT_THAT(status(), AllOf(HasSubstr("16 components"), Not(reloaded)));
+  EXPECT_THAT(files.names(), Contains("slabs.xyz.qebprim"));
+  decompose();
+  EXPECT_THAT(status(), AllOf(HasSubstr("16 components"), reloaded));
+
+  set_up_axis(app, UpAxis::Y);
+  decompose();
+  EXPECT_THAT(status(), Not(reloaded));
 }
 
 TEST_F(Review, RegroupsBySegmentsAndClassesAndKeepsWhatWasJustPainted) {
