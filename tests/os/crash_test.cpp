@@ -44,6 +44,10 @@ TEST(CrashLogDeathTest, EachKindOfCrashAppendsOneBlockAndAborts) {
       {[] { on_worker(overflow_stack); }, "qeb-load", "fatal signal SIGSEGV\n"},
   };
   for (const Crash& crash : crashes) {
+#ifdef __SANITIZE_THREAD__
+    // The thread sanitizer takes a stack overflow for its own and ends the process without calling the handler.
+    if (crash.cause == crashes[3].cause) continue;
+#endif
     const test::TempDir folder;
     const fs::path log = folder.write("qeb-crash.log", "an earlier run\n");
     EXPECT_EXIT((install_crash_hook(log), crash.cause()), testing::KilledBySignal(SIGABRT), "panic|fatal signal");
