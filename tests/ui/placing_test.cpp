@@ -56,6 +56,15 @@ class Placing : public test::UiTest {
     add_comparison_layer(app, must(make_dataset("layer", std::move(data))), "layer", 0);
   }
 
+  // The ground as the scene, and a copy of it moved by `kNudge` as its layer.
+  void show_ground_with_moved_copy() {
+    PointCloud copy = ground;
+    copy.points = place_points(ground.points, kNudge);
+    copy.set_bounds(bounds_of(copy.points));
+    show_cloud(ground);
+    add_layer(copy);
+  }
+
   void align_and_apply() {
     ui.click("Align");
     finish_jobs();
@@ -68,11 +77,7 @@ class Placing : public test::UiTest {
 };
 
 TEST_F(Placing, AMovedCopyRegistersBackAndResetsExactly) {
-  PointCloud copy = ground;
-  copy.points = place_points(ground.points, kNudge);
-  copy.set_bounds(bounds_of(copy.points));
-  show_cloud(ground);
-  add_layer(copy);
+  show_ground_with_moved_copy();
   const std::vector loaded(layer_points().begin(), layer_points().end());
 
   ui.choose({"Process", kAlignEntry});
@@ -128,11 +133,7 @@ TEST_F(Placing, AStreamedCloudIsRefused) {
 }
 
 TEST_F(Placing, WithoutRoomForAMovedCopyNothingMoves) {
-  PointCloud copy = ground;
-  copy.points = place_points(ground.points, kNudge);
-  copy.set_bounds(bounds_of(copy.points));
-  show_cloud(ground);
-  add_layer(copy);
+  show_ground_with_moved_copy();
   start_layer_alignment(app);
   finish_jobs();
   ui.click("Reposition");
