@@ -22,8 +22,12 @@ class Meter {
     return work();
   }
 
+  // Adds a figure of the result, such as "area=12.5", to the line that the tool prints.
+  void report(std::string figure) { figures_ += " " + std::move(figure); }
+
   double seconds() const { return seconds_; }
   uint64_t peak_bytes() const { return peak_bytes_; }
+  const std::string& figures() const { return figures_; }
 
  private:
   class Running {
@@ -41,6 +45,7 @@ class Meter {
 
   double seconds_ = 0;
   std::atomic<uint64_t> peak_bytes_ = 0;
+  std::string figures_;
 };
 
 using Arguments = std::span<const std::string>;

@@ -35,8 +35,8 @@ int run(Arguments words) {
     fmt::print(stderr, "{}\n", points.error().chain());
     return 1;
   }
-  fmt::print("{} seconds={:.4f} points={} peak_mb={}\n", chosen.name, meter.seconds(), *points,
-             meter.peak_bytes() >> 20);
+  fmt::print("{} seconds={:.4f} points={} peak_mb={}{}\n", chosen.name, meter.seconds(), *points,
+             meter.peak_bytes() >> 20, meter.figures());
   return 0;
 }
 

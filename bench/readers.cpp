@@ -1,4 +1,7 @@
+#include <numeric>
+
 #include "bench.h"
+#include "core/data/mesh_geometry.h"
 #include "core/lod/build.h"
 #include "fixtures/laz_writer.h"
 #include "io/cache/index_cache.h"
@@ -28,7 +31,12 @@ const Case read_case("read", "FILE", [](Arguments arguments, Meter& meter) -> Re
   const auto data = QEB_TRY(meter.measure([&] { return load_file(arguments[0], progress); }));
   if (const auto* cloud = std::get_if<PointCloud>(&data)) return cloud->points.size();
   if (const auto* splats = std::get_if<SplatSet>(&data)) return splats->count;
-  return std::get<MeshData>(data).positions.size();
+  // Beside the figures of other readers: square metres, once the reader has converted the file's unit.
+  const auto& mesh = std::get<MeshData>(data);
+  const auto areas = triangle_areas(mesh);
+  meter.report(
+      fmt::format("triangles={} area={:.6f}", mesh.triangle_count(), std::accumulate(areas.begin(), areas.end(), 0.0)));
+  return mesh.positions.size();
 });
 
 const Case index_case("index", "FILE", [](Arguments arguments, Meter& meter) -> Result<uint64_t> {
