@@ -1,6 +1,7 @@
 #include "io/e57/e57.h"
 
 #include "base/log.h"
+#include "core/store/memory_guard.h"
 #include "io/reader.h"
 
 namespace qeb {
@@ -34,15 +35,30 @@ Bounds e57_scan_bounds(const e57::Scan& scan, const E57ScanDecoder& decoder, DVe
   return bounds.finite() ? bounds : Bounds();
 }
 
-// A cloud with a row for every record, until those without a position are dropped at the end.
+// A cloud with a row for every record decoded, until those without a position are dropped.
 class CloudRows {
  public:
-  explicit CloudRows(DVec3 origin) { cloud_.origin = origin; }
+  // Reserves room for `expected` rows where the memory guard allows; otherwise the rows grow as they are added.
+  CloudRows(DVec3 origin, uint64_t expected, bool with_intensity) : with_intensity_(with_intensity) {
+    cloud_.origin = origin;
+    reserved_ = try_alloc_within_ram(expected, bytes_per_row());
+    if (reserved_) reserve(expected);
+  }
 
-  Status resize(uint64_t count, bool with_intensity) {
-    QEB_TRY(require_cloud_memory(count, with_intensity));
-    cloud_.points.resize(count);
-    if (with_intensity) intensity_.resize(count);
+  bool reserved() const { return reserved_; }
+  size_t size() const { return cloud_.points.size(); }
+
+  // `count` more rows, to be filled by `decode_block`. Fails only when the guard refuses their room.
+  Status add_rows(uint64_t count) {
+    const uint64_t rows = saturating_add(size(), count);
+    if (rows > cloud_.points.capacity()) {
+      const uint64_t roomy = std::max(rows, cloud_.points.capacity() + cloud_.points.capacity() / 2);
+      const uint64_t capacity = try_alloc_within_ram(roomy, bytes_per_row()) ? roomy : rows;
+      QEB_TRY(require_cloud_memory(capacity, with_intensity_ ? 1 : 0));
+      reserve(capacity);
+    }
+    cloud_.points.resize(rows);
+    if (with_intensity_) intensity_.resize(rows);
     return {};
   }
 
@@ -52,7 +68,7 @@ class CloudRows {
     bool has_intensity = false;
     for (const E57Point& point : points) {
       cloud_.points[row] = {Vec3(point.position - cloud_.origin), point.color};
-      if (!intensity_.empty()) intensity_[row] = point.intensity.value_or(0);
+      if (with_intensity_) intensity_[row] = point.intensity.value_or(0);
       has_intensity |= point.intensity && is_finite(point.position);
       ++row;
     }
@@ -60,33 +76,62 @@ class CloudRows {
     return points.size();
   }
 
+  // Drops the rows from `first` on that have no position.
+  void drop_lost_rows(size_t first) {
+    size_t kept = first;
+    for (size_t row = first; row < size(); ++row) {
+      if (!is_finite(cloud_.points[row].pos)) continue;
+      cloud_.points[kept] = cloud_.points[row];
+      if (with_intensity_) intensity_[kept] = intensity_[row];
+      ++kept;
+    }
+    cloud_.points.resize(kept);
+    if (with_intensity_) intensity_.resize(kept);
+  }
+
   bool saw_intensity() const { return saw_intensity_; }
 
-  PointCloud finish(bool with_intensity) {
-    if (with_intensity) cloud_.attributes.push_back({"intensity", std::move(intensity_)});
+  PointCloud finish(bool keep_intensity) {
+    if (keep_intensity) cloud_.attributes.push_back({"intensity", std::move(intensity_)});
     keep_finite_points(cloud_);
     return std::move(cloud_);
   }
 
  private:
+  uint64_t bytes_per_row() const { return sizeof(PackedPoint) + (with_intensity_ ? sizeof(float) : 0); }
+
+  void reserve(uint64_t rows) {
+    cloud_.points.reserve(rows);
+    if (with_intensity_) intensity_.reserve(rows);
+  }
+
   PointCloud cloud_;
   LargeVector<float> intensity_;
+  bool with_intensity_;
+  bool reserved_;
   std::atomic<bool> saw_intensity_ = false;
 };
 
 Result<PointCloud> decode_scans(std::span<const E57ScanDecoder> scans, DVec3 origin, Progress& progress) {
+  // Without room for every record up front, so many are decoded at a time, and those without a position dropped.
+  constexpr uint64_t kRecordsAtOnce = 64 * kBlockRecords;
   uint64_t count = 0;
   for (const E57ScanDecoder& scan : scans) count = saturating_add(count, scan.record_count());
-  CloudRows rows(origin);
-  QEB_TRY(rows.resize(count, std::ranges::any_of(scans, &E57ScanDecoder::has_intensity)));
+  CloudRows rows(origin, count, std::ranges::any_of(scans, &E57ScanDecoder::has_intensity));
+  const uint64_t at_once = rows.reserved() ? UINT64_MAX : kRecordsAtOnce;
 
-  size_t first_row = 0;
   for (const E57ScanDecoder& scan : scans) {
-    QEB_TRY(run_tasks(div_ceil(scan.record_count(), kBlockRecords), progress, [&](size_t block) -> Status {
-      progress.add(QEB_TRY(rows.decode_block(scan, block * kBlockRecords, first_row + block * kBlockRecords)));
-      return {};
-    }));
-    first_row += scan.record_count();
+    for (uint64_t first = 0; first < scan.record_count(); first += at_once) {
+      const uint64_t records = std::min(at_once, scan.record_count() - first);
+      const size_t first_row = rows.size();
+      QEB_TRY(rows.add_rows(records));
+      QEB_TRY(run_tasks(div_ceil(records, kBlockRecords), progress, [&](size_t block) -> Status {
+        const uint64_t offset = block * kBlockRecords;
+        progress.add(QEB_TRY(rows.decode_block(scan, first + offset, first_row + offset)));
+        return {};
+      }));
+      if (!rows.reserved()) rows.drop_lost_rows(first_row);
+    }
   }
   return rows.finish(rows.saw_intensity());
 }
@@ -108,8 +153,11 @@ Result<PointCloud> decode_generally(const E57File& file, const fs::path& path, P
   for (size_t i = 0; i < file.document.scans.size(); ++i) {
     scans.push_back(QEB_TRY(context(E57ScanDecoder::open(file, i, E57Decoding::General), "reading E57 scan {}", i)));
   }
-  // Fields of no bits take no room in the file, so nothing else bounds the work on such a scan.
-  QEB_TRY(require_cloud_memory(file.record_count(), 0));
+  // Fields of no bits take no room in the file, so nothing but this bounds the work on a scan made only of them.
+  for (const e57::Scan& scan : file.document.scans) {
+    if (std::ranges::none_of(scan.fields, [](const e57::Field& field) { return field.bit_width().value_or(0) > 0; }))
+      QEB_TRY(require_cloud_memory(scan.record_count, 0));
+  }
 
   std::optional<DVec3> origin;
   for (E57ScanDecoder& scan : scans) {
@@ -135,8 +183,9 @@ Result<std::optional<PointCloud>> decode_spread_blocks(const fs::path& path, uin
 
   const uint64_t blocks = div_ceil(budget, kBlockRecords);
   const uint64_t stride = std::max(count / blocks, kBlockRecords);
-  CloudRows rows(bulk->origin);
-  QEB_TRY(rows.resize(std::min(blocks * kBlockRecords, count), true));
+  const uint64_t rows_needed = std::min(blocks * kBlockRecords, count);
+  CloudRows rows(bulk->origin, rows_needed, true);
+  QEB_TRY(rows.add_rows(rows_needed));
   QEB_TRY(run_tasks(blocks, progress, [&](size_t block) -> Status {
     QEB_TRY(rows.decode_block(bulk->scan, block * stride, block * kBlockRecords));
     return {};

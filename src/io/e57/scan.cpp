@@ -64,8 +64,10 @@ Result<E57ScanDecoder> E57ScanDecoder::open(const E57File& file, size_t scan_ind
   const e57::Scan& scan = at(file.document.scans, scan_index);
   const bool general = decoding == E57Decoding::General;
   const e57::Pages pages(file.map.bytes(), general ? e57::Checksums::Verify : e57::Checksums::Skip);
-  const auto find_source = [&](std::initializer_list<std::string_view> names, std::string_view flag) {
-    Source source{.invalid_flag = general ? scan.find(flag) : std::nullopt};
+  // A record whose position is flagged invalid is no point on either path, whatever type the flag is stored as.
+  const auto find_source = [&](std::initializer_list<std::string_view> names, std::string_view flag,
+                               bool heeded_in_bulk) {
+    Source source{.invalid_flag = general || heeded_in_bulk ? scan.find(flag) : std::nullopt};
     for (const std::string_view name : names) {
       if (const auto field = scan.find(name)) source.fields.push_back(*field);
     }
@@ -80,11 +82,11 @@ Result<E57ScanDecoder> E57ScanDecoder::open(const E57File& file, size_t scan_ind
   decoder.decoding_ = decoding;
   decoder.rotation_ = rotation_matrix(scan.pose);
   decoder.translation_ = scan.pose.translation;
-  decoder.cartesian_ = find_source({"cartesianX", "cartesianY", "cartesianZ"}, "cartesianInvalidState");
+  decoder.cartesian_ = find_source({"cartesianX", "cartesianY", "cartesianZ"}, "cartesianInvalidState", true);
   decoder.spherical_ =
-      find_source({"sphericalRange", "sphericalAzimuth", "sphericalElevation"}, "sphericalInvalidState");
-  decoder.color_ = find_source({"colorRed", "colorGreen", "colorBlue"}, "isColorInvalid");
-  decoder.intensity_ = find_source({"intensity"}, "isIntensityInvalid");
+      find_source({"sphericalRange", "sphericalAzimuth", "sphericalElevation"}, "sphericalInvalidState", true);
+  decoder.color_ = find_source({"colorRed", "colorGreen", "colorBlue"}, "isColorInvalid", false);
+  decoder.intensity_ = find_source({"intensity"}, "isIntensityInvalid", false);
   decoder.record_count_ = decoder.cartesian_ || decoder.spherical_ ? scan.record_count : 0;
   for (size_t channel = 0; decoder.color_ && channel < 3; ++channel) {
     decoder.color_limits_[channel] = limits_of(scan.color_limits[channel], decoder.color_->fields[channel]);

@@ -26,8 +26,8 @@ struct E57Point {
   std::optional<float> intensity;
 };
 
-// `General` verifies checksums, heeds the fields that flag a value as invalid, and brings intensities to 0..1.
-// `Bulk` does none of that.
+// `General` verifies checksums, heeds every field that flags a value as invalid, and brings intensities to 0..1.
+// `Bulk` heeds only the flags of positions.
 enum class E57Decoding { General, Bulk };
 
 // Keeps the file mapped. Several threads may decode at once.

@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "io/e57/images.h"
 #include "io/loading.h"
+#include "io/ooc/build.h"
 #include "io/preview.h"
 #include "os/memory.h"
 
@@ -43,6 +44,56 @@ TEST_F(E57, ScansAreMergedByTheirPosesAroundTheFirstKeptPoint) {
   EXPECT_EQ(loaded.points[0].pos, Vec3(0));
   EXPECT_THAT(column_of(loaded, "intensity"), ElementsAre(0, 0, 0.25));
   EXPECT_THAT(colors_of(loaded), ElementsAre(pack_color(180, 180, 185), testing::_, grey(64)));
+}
+
+TEST_F(E57, EveryPathLeavesOutTheRecordsFlaggedInvalidWhateverTheFlagsType) {
+  const std::string bounds = e57_numbers(
+      "cartesianBounds",
+      {{"xMinimum", 1}, {"xMaximum", 3}, {"yMinimum", 0}, {"yMaximum", 0}, {"zMinimum", 0}, {"zMaximum", 0}});
+  const struct {
+    std::string_view stored_as;
+    E57Column state;
+    bool bulk;
+  } kCases[] = {
+      {"two bits", E57Column::integers("cartesianInvalidState", 0, 2, {0, 2, 1}), false},
+      {"a byte", E57Column::integers("cartesianInvalidState", 0, 255, {0, 2, 1}), true},
+      {"a scaled byte",
+       {R"(<cartesianInvalidState type="ScaledInteger" minimum="0" maximum="255" scale="0.5"/>)", 8, {0, 4, 2}},
+       true},
+      {"a double", E57Column::doubles("cartesianInvalidState", {0, 2, 1}), true},
+  };
+  const ScopedEnv out_of_core("QEB_RAM_BUDGET_MB", "0");
+  for (const auto& [stored_as, state, bulk] : kCases) {
+    SCOPED_TRACE(stored_as);
+    const fs::path path = write("e57", E57Writer().add_scan(along_x({1, 2, 3}, {state}), bounds).file());
+    Progress progress;
+    EXPECT_THAT(world_positions(std::get<PointCloud>(must(load_file(path, progress)))), ElementsAre(DVec3(1, 0, 0)));
+    const auto preview = load_preview(path, 1, progress);
+    const auto indexed = build_store_out_of_core(path, progress);
+    ASSERT_EQ(preview.has_value() && indexed.has_value(), bulk);
+    if (bulk) {
+      EXPECT_THAT(world_positions(*preview), ElementsAre(DVec3(1, 0, 0)));
+      EXPECT_EQ(indexed->value().point_count, 1);
+    }
+  }
+}
+
+TEST_F(E57, UnderMemoryPressureBothPathsStartEmptyAndGrow) {
+  constexpr size_t kRecords = 400'000, kKept = 100;
+  std::vector<double> x(kRecords);
+  std::vector<int64_t> states(kRecords, 2);
+  for (size_t i = 0; i < kRecords; ++i) x[i] = double(i);
+  std::fill_n(states.begin(), kKept, 0);
+  for (const int64_t widest_state : {2, 255}) {
+    SCOPED_TRACE(widest_state);
+    const auto file = E57Writer()
+                          .add_scan(along_x(x, {E57Column::integers("cartesianInvalidState", 0, widest_state, states)}))
+                          .file();
+    const os::ScopedAvailableMemory memory(kRecords * 20);
+    EXPECT_EQ(cloud("e57", file).points.size(), kKept);
+    const os::ScopedAvailableMemory less(kKept * 8);
+    EXPECT_THAT(error("e57", file), testing::StartsWith("Not enough memory for this point cloud"));
+  }
 }
 
 TEST_F(E57, BothPathsTakeColoursByTheLimitsAndOnlyBulkKeepsRawIntensities) {
