@@ -1,3 +1,5 @@
+#include "base/log.h"
+#include "base/text.h"
 #include "io/loading.h"
 #include "io/table/rows.h"
 
@@ -38,6 +40,39 @@ TEST_F(Table, ColumnsAreGuessedFromTheFirstRows) {
     const PointCloud loaded = cloud("pts", fmt::format("1\r\nx y z\r\n1 2 3 {}", extras));
     EXPECT_THAT(colors_of(loaded), ElementsAre(color)) << extras;
     EXPECT_EQ(column_of(loaded, "Intensity"), intensity) << extras;
+  }
+}
+
+TEST_F(Table, SevenColumnsTellAnIntensityBeforeAColourFromAnAlphaAfterIt) {
+  const uint32_t white = grey(255);
+  const struct {
+    std::string_view rows;
+    std::vector<uint32_t> colors;
+    std::vector<float> intensity;
+    std::string_view reading;
+  } kCases[] = {
+      {"-20 10 20 30\n300 40 50 60", {pack_color(10, 20, 30), pack_color(40, 50, 60)}, {-20, 300}, "x y z i r g b"},
+      {"10 20 30 255\n40 50 60 255", {pack_color(10, 20, 30), pack_color(40, 50, 60)}, {}, "x y z r g b a"},
+      {"0.25 0.5 0.75 1\n1 0 0.5 1",
+       {pack_color(64, 128, 191), pack_color(255, 0, 128)},
+       {},
+       "x y z r g b a, colours from 0 to 1"},
+      {"10 255 255 255\n40 255 255 255", {white, white}, {10, 40}, "x y z i r g b"},
+      {"10 20 30 40\n50 60 70 80", {pack_color(20, 30, 40), pack_color(60, 70, 80)}, {10, 50}, "x y z i r g b"},
+      {"10 20 30 0.5\n40 50 60 0.7", {pack_color(10, 20, 30), pack_color(40, 50, 60)}, {}, "x y z r g b"},
+  };
+  for (const auto& [rows, colors, intensity, reading] : kCases) {
+    SCOPED_TRACE(rows);
+    std::string text;
+    for (const std::string_view row : split(rows, '\n')) text += fmt::format("1 2 3 {}\n", row);
+    log::configure("qeb_io=info");
+    testing::internal::CaptureStderr();
+    const PointCloud loaded = cloud("txt", text);
+    const std::string logged = testing::internal::GetCapturedStderr();
+    log::configure_from_environment();
+    EXPECT_EQ(colors_of(loaded), colors);
+    EXPECT_EQ(column_of(loaded, "Intensity"), intensity);
+    EXPECT_THAT(logged, testing::HasSubstr(fmt::format("ASCII cloud scan.txt: read as \"{}\"", reading)));
   }
 }
 
