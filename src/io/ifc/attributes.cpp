@@ -110,8 +110,10 @@ IfcPlacement ifc_transform_operator(const IfcModel& model, StepRef id) {
   const DVec3 x = ifc_direction(model, params[0].ref()).value_or(kAxisX);
   const DVec3 y = ifc_direction(model, params[1].ref()).value_or(kAxisY);
   const DVec3 z = ifc_direction(model, params[4].ref()).value_or(normalize_or(glm::cross(x, y), DVec3{}));
+  // The non-uniform operator scales its Y and Z axes by the sixth and seventh parameters.
   const double scale = params[3].number().value_or(1);
-  return placement_of(x * scale, y * scale, z * scale, ifc_point3(model, params[2].ref()).value_or(DVec3{}));
+  const double scale_y = params[5].number().value_or(scale), scale_z = params[6].number().value_or(scale);
+  return placement_of(x * scale, y * scale_y, z * scale_z, ifc_point3(model, params[2].ref()).value_or(DVec3{}));
 }
 
 std::optional<double> ifc_length_unit(const IfcModel& model, StepRef id) {

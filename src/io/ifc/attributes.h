@@ -34,7 +34,7 @@ void ifc_place_2d(const IfcModel& model, StepRef id, std::span<DVec2> points);
 // A chain of IFCLOCALPLACEMENTs.
 IfcPlacement ifc_object_placement(const IfcModel& model, StepRef id);
 
-// IFCCARTESIANTRANSFORMATIONOPERATOR3D, always with a uniform scale.
+// IFCCARTESIANTRANSFORMATIONOPERATOR3D, and its non-uniform kind, whose missing scales are the first.
 IfcPlacement ifc_transform_operator(const IfcModel& model, StepRef id);
 
 // Metres per unit, if the instance is an SI unit of length.

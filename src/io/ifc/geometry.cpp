@@ -38,12 +38,32 @@ ItemKind item_kind(std::string_view name) {
   return ItemKind::Unsupported;
 }
 
-// Plain bounds beside an outer one are holes, which are filled. A face may also have plain bounds alone.
-std::vector<uint32_t> outer_bounds(const IfcModel& model, uint32_t face) {
-  std::vector<uint32_t> bounds = model.params(face)[0].refs();
-  const auto is_plain = [&](uint32_t bound) { return model.name(bound) == "IFCFACEBOUND"; };
-  if (!bounds.empty() && std::ranges::all_of(bounds, is_plain)) return {bounds.front()};
-  std::erase_if(bounds, is_plain);
+// The corners of a bound's loop.
+std::vector<DVec3> bound_corners(const IfcModel& model, uint32_t bound, const IfcPlacement& placement) {
+  std::vector<DVec3> corners = ifc_ref_points(model, model.params(model.params(bound)[0].ref())[0]);
+  for (DVec3& corner : corners) corner = place_point(placement, corner);
+  return corners;
+}
+
+// A face's outer bounds, and its plain bounds as holes in them. Of a face with plain bounds alone, the largest is the
+// outer one.
+struct FaceBounds {
+  std::vector<IfcGeometry::Loop> outers;
+  std::vector<IfcGeometry::Loop> holes;
+};
+
+FaceBounds face_bounds(const IfcModel& model, uint32_t face, const IfcPlacement& placement) {
+  FaceBounds bounds;
+  for (const uint32_t bound : model.params(face)[0].refs()) {
+    const bool plain = model.name(bound) == "IFCFACEBOUND";
+    (plain ? bounds.holes : bounds.outers).push_back(bound_corners(model, bound, placement));
+  }
+  if (bounds.outers.empty() && !bounds.holes.empty()) {
+    const auto largest = std::ranges::max_element(
+        bounds.holes, {}, [](const auto& loop) { return glm::length(doubled_area_normal(loop)); });
+    bounds.outers.push_back(std::move(*largest));
+    bounds.holes.erase(largest);
+  }
   return bounds;
 }
 
@@ -68,6 +88,12 @@ std::optional<ClipPlane> half_space_plane(const IfcModel& model, StepRef operand
   const double into_material = params[1].word() == "T" ? -1 : 1;
   const DVec3 normal = into_material * normalize_or(DVec3(plane[2]), DVec3{});
   return ClipPlane{normal, glm::dot(normal, DVec3(plane[3]))};
+}
+
+std::vector<const Outline*> rings_of(const Profile& profile) {
+  std::vector<const Outline*> rings = {&profile.outline};
+  for (const Outline& hole : profile.voids) rings.push_back(&hole);
+  return rings;
 }
 
 }  // namespace
@@ -116,22 +142,24 @@ Status IfcGeometry::add_mapped_item(const StepValue& params, Setting setting) {
 Status IfcGeometry::add_shells(std::span<const uint32_t> shells, const Setting& setting) {
   for (const uint32_t shell : shells) {
     for (const uint32_t face : model_.params(shell)[0].refs()) {
-      for (const uint32_t bound : outer_bounds(model_, face)) {
-        add_face_bound(bound, setting);
-        QEB_TRY(progress_.check_cancelled());
-        QEB_TRY(soup_.status());
-      }
+      const auto [outers, holes] = face_bounds(model_, face, setting.placement);
+      add_face(outers, holes, setting.colour);
+      QEB_TRY(progress_.check_cancelled());
+      QEB_TRY(soup_.status());
     }
   }
   return {};
 }
 
-void IfcGeometry::add_face_bound(uint32_t bound, const Setting& setting) {
-  const StepValue loop = model_.params(model_.params(bound)[0].ref());
-  std::vector<DVec3> corners = ifc_ref_points(model_, loop[0]);
-  for (DVec3& corner : corners) corner = place_point(setting.placement, corner);
-  for (const auto [a, b, c] : triangulate_face(corners))
-    soup_.push_triangle(corners[a], corners[b], corners[c], setting.colour);
+// Holes are cut from a face with one outer bound. Of several, each is meshed whole.
+void IfcGeometry::add_face(std::span<const Loop> outers, std::span<const Loop> holes, Rgba8 colour) {
+  if (outers.size() != 1) holes = {};
+  for (const Loop& outer : outers) {
+    if (outer.size() < 3) continue;
+    const std::vector<DVec3> corners = corners_with_holes<DVec3>(outer, holes);
+    for (const auto [a, b, c] : triangulate_face(outer, holes))
+      soup_.push_triangle(corners[a], corners[b], corners[c], colour);
+  }
 }
 
 void IfcGeometry::add_face_set(const StepValue& params, const Setting& setting) {
@@ -151,8 +179,8 @@ void IfcGeometry::add_face_set(const StepValue& params, const Setting& setting) 
 void IfcGeometry::add_extrusion(const StepValue& params, const Setting& setting) {
   constexpr double kMinDepthMetres = 1e-9;
   if (!params[0].ref()) return;
-  const auto outline = ifc_profile(model_, params[0].ref());
-  if (!outline) {
+  const auto profile = ifc_profile(model_, params[0].ref());
+  if (!profile) {
     ++skipped_[model_.name(params[0].ref())];
     return;
   }
@@ -161,16 +189,21 @@ void IfcGeometry::add_extrusion(const StepValue& params, const Setting& setting)
   if (glm::length(sweep) < kMinDepthMetres) return;
 
   const IfcPlacement placement = setting.placement * ifc_axis_placement(model_, params[1].ref());
-  const auto bottom = [&](size_t i) { return place_point(placement, DVec3((*outline)[i], 0)); };
-  const auto top = [&](size_t i) { return place_point(placement, DVec3((*outline)[i], 0) + sweep); };
-  for (const auto [a, b, c] : triangulate_polygon(*outline)) {
+  const Outline corners = corners_with_holes<DVec2>(profile->outline, profile->voids);
+  const auto bottom = [&](size_t i) { return place_point(placement, DVec3(corners[i], 0)); };
+  const auto top = [&](size_t i) { return place_point(placement, DVec3(corners[i], 0) + sweep); };
+  for (const auto [a, b, c] : triangulate_polygon(profile->outline, profile->voids)) {
     soup_.push_triangle(bottom(a), bottom(c), bottom(b), setting.colour);
     soup_.push_triangle(top(a), top(b), top(c), setting.colour);
   }
-  for (size_t i = 0; i < outline->size(); ++i) {
-    const size_t next = (i + 1) % outline->size();
-    soup_.push_triangle(bottom(i), bottom(next), top(next), setting.colour);
-    soup_.push_triangle(bottom(i), top(next), top(i), setting.colour);
+  // The sides of the voids face into them, as they run against the outline.
+  for (size_t first = 0; const Outline* ring : rings_of(*profile)) {
+    for (size_t i = 0; i < ring->size(); ++i) {
+      const size_t here = first + i, next = first + (i + 1) % ring->size();
+      soup_.push_triangle(bottom(here), bottom(next), top(next), setting.colour);
+      soup_.push_triangle(bottom(here), top(next), top(here), setting.colour);
+    }
+    first += ring->size();
   }
 }
 

@@ -23,6 +23,9 @@ class IfcGeometry {
     uint32_t depth = 0;
   };
 
+  // The corners of a face's bound, in world coordinates.
+  using Loop = std::vector<DVec3>;
+
   IfcGeometry(const IfcModel& model, const Progress& progress);
 
   // Fails when cancelled, when memory runs short, or when items repeat each other beyond all reason.
@@ -35,7 +38,7 @@ class IfcGeometry {
   Status add_representation(StepRef representation, Setting setting);
   Status add_mapped_item(const StepValue& params, Setting setting);
   Status add_shells(std::span<const uint32_t> shells, const Setting& setting);
-  void add_face_bound(uint32_t bound, const Setting& setting);
+  void add_face(std::span<const Loop> outers, std::span<const Loop> holes, Rgba8 colour);
   void add_face_set(const StepValue& params, const Setting& setting);
   void add_extrusion(const StepValue& params, const Setting& setting);
   Status add_boolean_result(uint32_t item, Setting setting);

@@ -82,17 +82,21 @@ void collect_item_colours(IfcModel& model) {
   }
 }
 
-// The items of a product's body, or failing that of its other representations that are more than a symbol.
+// The items of a product's body; failing that, of its facets, which stand in for the same body; and failing those,
+// of its other representations that are more than a symbol.
 std::vector<uint32_t> body_items(const IfcModel& model, StepRef product_shape) {
   std::vector<uint32_t> body;
+  std::vector<uint32_t> facets;
   std::vector<uint32_t> others;
   for (const uint32_t representation : model.params(product_shape)[2].refs()) {
     const StepValue params = model.params(representation);
     const std::string_view role = params[1].text();
     if (role == "Box" || role == "Axis" || role == "FootPrint" || role == "Annotation") continue;
-    std::ranges::copy(params[3].refs(), std::back_inserter(role == "Body" || role == "Facetation" ? body : others));
+    std::ranges::copy(params[3].refs(), std::back_inserter(role == "Body"         ? body
+                                                           : role == "Facetation" ? facets
+                                                                                  : others));
   }
-  return body.empty() ? others : body;
+  return !body.empty() ? body : !facets.empty() ? facets : others;
 }
 
 Status add_product(const IfcModel& model, const Product& product, IfcGeometry& geometry) {

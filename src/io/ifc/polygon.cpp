@@ -1,6 +1,9 @@
 #include "io/ifc/polygon.h"
 
+#include <algorithm>
 #include <numeric>
+#include <optional>
+#include <tuple>
 
 namespace qeb {
 namespace {
@@ -14,12 +17,87 @@ double doubled_area(std::span<const DVec2> polygon) {
   return sum;
 }
 
+std::vector<uint32_t> ring_of(uint32_t first, size_t size) {
+  std::vector<uint32_t> ring(size);
+  std::iota(ring.begin(), ring.end(), first);
+  return ring;
+}
+
+// Whether `point` lies inside or on the triangle, whichever way it winds.
+bool in_triangle(DVec2 a, DVec2 b, DVec2 c, DVec2 point) {
+  const double ab = cross(b - a, point - a), bc = cross(c - b, point - b), ca = cross(a - c, point - c);
+  return (ab >= 0 && bc >= 0 && ca >= 0) || (ab <= 0 && bc <= 0 && ca <= 0);
+}
+
+// Where in `polygon` a cut from `from`, a corner further right than every corner of what is still to be joined,
+// can reach without crossing an edge: the nearest edge to the right of it along its row, and there the end further
+// right, or else the corner in front of that end which lies closest to the row (Eberly, "Triangulation by Ear
+// Clipping", 2008). None if no edge lies to the right.
+std::optional<size_t> visible_corner(std::span<const DVec2> points, std::span<const uint32_t> polygon, DVec2 from) {
+  std::optional<size_t> edge;
+  double nearest = kInfinity;
+  for (size_t i = 0; i < polygon.size(); ++i) {
+    const DVec2 a = points[polygon[i]], b = points[polygon[(i + 1) % polygon.size()]];
+    if ((a.y > from.y) == (b.y > from.y)) continue;
+    const double x = a.x + (from.y - a.y) * (b.x - a.x) / (b.y - a.y);
+    if (x >= from.x && x < nearest) std::tie(nearest, edge) = std::pair(x, i);
+  }
+  if (!edge) return std::nullopt;
+
+  const size_t next = (*edge + 1) % polygon.size();
+  size_t seen = points[polygon[*edge]].x > points[polygon[next]].x ? *edge : next;
+  const DVec2 hit(nearest, from.y), end = points[polygon[seen]];
+  double best_slope = kInfinity, best_distance = kInfinity;
+  for (size_t i = 0; i < polygon.size(); ++i) {
+    const DVec2 corner = points[polygon[i]];
+    if (i == seen || corner == end || corner.x <= from.x || !in_triangle(from, hit, end, corner)) continue;
+    const double slope = std::abs(corner.y - from.y) / (corner.x - from.x), distance = glm::distance(corner, from);
+    if (std::tie(slope, distance) < std::tie(best_slope, best_distance)) {
+      std::tie(best_slope, best_distance) = std::tie(slope, distance);
+      seen = i;
+    }
+  }
+  return seen;
+}
+
+// One polygon that runs round the outline and, along a cut and back, round each hole, against the outline's sense.
+std::vector<uint32_t> join_holes(std::span<const DVec2> points, size_t outline_size,
+                                 std::span<const size_t> hole_sizes) {
+  std::vector<uint32_t> polygon = ring_of(0, outline_size);
+  const bool counter_clockwise = is_counter_clockwise(points.first(outline_size));
+  std::vector<std::vector<uint32_t>> holes;
+  for (uint32_t first = outline_size; const size_t size : hole_sizes) {
+    if (size >= 3) holes.push_back(ring_of(first, size));
+    first += size;
+  }
+  const auto rightmost = [&](auto& hole) {
+    return std::ranges::max_element(hole, {}, [&](uint32_t corner) { return points[corner].x; });
+  };
+  std::ranges::stable_sort(holes, std::greater{}, [&](const auto& hole) { return points[*rightmost(hole)].x; });
+
+  // Each join looks at every corner joined so far. Holes beyond this much work are left filled.
+  constexpr uint64_t kMaxCornerVisits = 100'000'000;
+  uint64_t visits = 0;
+  for (std::vector<uint32_t>& hole : holes) {
+    if ((visits += polygon.size()) > kMaxCornerVisits) break;
+    std::vector<DVec2> corners;
+    for (const uint32_t corner : hole) corners.push_back(points[corner]);
+    if (is_counter_clockwise(corners) == counter_clockwise) std::ranges::reverse(hole);
+    std::ranges::rotate(hole, rightmost(hole));
+    const auto seen = visible_corner(points, polygon, points[hole[0]]);
+    if (!seen) continue;  // Not inside the outline.
+    hole.push_back(hole[0]);
+    hole.push_back(polygon[*seen]);
+    polygon.insert(polygon.begin() + *seen + 1, hole.begin(), hole.end());
+  }
+  return polygon;
+}
+
+// Corners that a cut repeats have one number, so that they never block each other's ears.
 class EarClipper {
  public:
-  explicit EarClipper(std::span<const DVec2> polygon)
-      : polygon_(polygon), sense_(doubled_area(polygon) >= 0 ? 1 : -1), left_(polygon.size()) {
-    std::iota(left_.begin(), left_.end(), 0u);
-  }
+  EarClipper(std::span<const DVec2> points, std::vector<uint32_t> polygon, bool counter_clockwise)
+      : polygon_(points), sense_(counter_clockwise ? 1 : -1), left_(std::move(polygon)) {}
 
   std::vector<CornerTriple> clip() && {
     std::vector<CornerTriple> triangles;
@@ -79,20 +157,38 @@ class EarClipper {
 
 }  // namespace
 
-std::vector<CornerTriple> triangulate_polygon(std::span<const DVec2> polygon) { return EarClipper(polygon).clip(); }
+std::vector<CornerTriple> triangulate_polygon(std::span<const DVec2> polygon,
+                                              std::span<const std::vector<DVec2>> holes) {
+  if (holes.empty()) return EarClipper(polygon, ring_of(0, polygon.size()), is_counter_clockwise(polygon)).clip();
+  const std::vector<DVec2> points = corners_with_holes(polygon, holes);
+  std::vector<size_t> hole_sizes;
+  for (const auto& hole : holes) hole_sizes.push_back(hole.size());
+  return EarClipper(points, join_holes(points, polygon.size(), hole_sizes), is_counter_clockwise(polygon)).clip();
+}
 
-std::vector<CornerTriple> triangulate_face(std::span<const DVec3> polygon) {
-  if (polygon.size() == 3) return {{0, 1, 2}};
+std::vector<CornerTriple> triangulate_face(std::span<const DVec3> polygon, std::span<const std::vector<DVec3>> holes) {
+  if (polygon.size() == 3 && holes.empty()) return {{0, 1, 2}};
+  const DVec3 seen = glm::abs(doubled_area_normal(polygon));
+  const int axis = seen.z >= seen.x && seen.z >= seen.y ? 2 : seen.x >= seen.y ? 0 : 1;
+
+  const auto project = [&](std::span<const DVec3> corners) {
+    std::vector<DVec2> projected;
+    projected.reserve(corners.size());
+    for (const DVec3& corner : corners) projected.emplace_back(corner[(axis + 1) % 3], corner[(axis + 2) % 3]);
+    return projected;
+  };
+  std::vector<std::vector<DVec2>> projected_holes;
+  for (const auto& hole : holes) projected_holes.push_back(project(hole));
+  return triangulate_polygon(project(polygon), projected_holes);
+}
+
+bool is_counter_clockwise(std::span<const DVec2> polygon) { return doubled_area(polygon) >= 0; }
+
+DVec3 doubled_area_normal(std::span<const DVec3> polygon) {
   DVec3 normal{};
   for (size_t i = 2; i < polygon.size(); ++i)
     normal += glm::cross(polygon[i - 1] - polygon[0], polygon[i] - polygon[0]);
-  const DVec3 seen = glm::abs(normal);
-  const int axis = seen.z >= seen.x && seen.z >= seen.y ? 2 : seen.x >= seen.y ? 0 : 1;
-
-  std::vector<DVec2> projected;
-  projected.reserve(polygon.size());
-  for (const DVec3& corner : polygon) projected.emplace_back(corner[(axis + 1) % 3], corner[(axis + 2) % 3]);
-  return triangulate_polygon(projected);
+  return normal;
 }
 
 std::vector<DVec3> clip_polygon(std::span<const DVec3> polygon, const ClipPlane& plane) {

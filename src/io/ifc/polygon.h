@@ -12,11 +12,27 @@ namespace qeb {
 
 using CornerTriple = std::array<uint32_t, 3>;
 
-// Cuts a simple polygon into counter-clockwise triangles by clipping ears. What has no ear left is closed by a fan.
-std::vector<CornerTriple> triangulate_polygon(std::span<const DVec2> polygon);
+// Cuts a simple polygon, less the holes inside it, into counter-clockwise triangles by clipping ears. What has no ear
+// left is closed by a fan. The corners are numbered through the polygon and then through each hole in turn.
+std::vector<CornerTriple> triangulate_polygon(std::span<const DVec2> polygon,
+                                              std::span<const std::vector<DVec2>> holes = {});
 
 // The same for a plane polygon in space, seen along the coordinate axis that shows it largest.
-std::vector<CornerTriple> triangulate_face(std::span<const DVec3> polygon);
+std::vector<CornerTriple> triangulate_face(std::span<const DVec3> polygon,
+                                           std::span<const std::vector<DVec3>> holes = {});
+
+// The corners of a polygon and its holes, in the order in which the triangulations number them.
+template <class Point>
+std::vector<Point> corners_with_holes(std::span<const Point> polygon, std::span<const std::vector<Point>> holes) {
+  std::vector<Point> corners(polygon.begin(), polygon.end());
+  for (const auto& hole : holes) corners.insert(corners.end(), hole.begin(), hole.end());
+  return corners;
+}
+
+bool is_counter_clockwise(std::span<const DVec2> polygon);
+
+// Along the normal of a plane polygon in space, as long as twice its area.
+DVec3 doubled_area_normal(std::span<const DVec3> polygon);
 
 // Keeps the points p with normal · p ≤ offset.
 struct ClipPlane {

@@ -1,6 +1,7 @@
 #include "io/ifc/profile.h"
 
 #include "io/ifc/attributes.h"
+#include "io/ifc/polygon.h"
 
 namespace qeb {
 namespace {
@@ -68,14 +69,34 @@ std::optional<Outline> polyline_outline(const IfcModel& model, StepRef curve) {
   return outline.size() < 3 ? std::nullopt : std::optional(std::move(outline));
 }
 
+// Those of a profile with voids that are polylines.
+std::vector<Outline> void_outlines(const IfcModel& model, const StepValue& curves, const Outline& outline) {
+  std::vector<Outline> voids;
+  for (const uint32_t curve : curves.refs()) {
+    auto found = polyline_outline(model, curve);
+    if (!found) continue;
+    if (is_counter_clockwise(*found) == is_counter_clockwise(outline)) std::ranges::reverse(*found);
+    voids.push_back(*std::move(found));
+  }
+  return voids;
+}
+
 }  // namespace
 
-std::optional<Outline> ifc_profile(const IfcModel& model, StepRef id) {
+std::optional<Profile> ifc_profile(const IfcModel& model, StepRef id) {
   const std::string_view name = model.name(id);
-  if (name == "IFCARBITRARYCLOSEDPROFILEDEF" || name == "IFCARBITRARYPROFILEDEFWITHVOIDS")
-    return polyline_outline(model, model.params(id)[2].ref());
+  const StepValue params = model.params(id);
+  if (name == "IFCARBITRARYCLOSEDPROFILEDEF" || name == "IFCARBITRARYPROFILEDEFWITHVOIDS") {
+    auto outline = polyline_outline(model, params[2].ref());
+    if (!outline) return std::nullopt;
+    auto voids =
+        name == "IFCARBITRARYPROFILEDEFWITHVOIDS" ? void_outlines(model, params[3], *outline) : std::vector<Outline>();
+    return Profile{*std::move(outline), std::move(voids)};
+  }
   for (const ParametricProfile& kind : kParametricProfiles) {
-    if (name == kind.name) return parametric_outline(model, model.params(id), kind);
+    if (name != kind.name) continue;
+    auto outline = parametric_outline(model, params, kind);
+    return outline ? std::optional(Profile{*std::move(outline)}) : std::nullopt;
   }
   return std::nullopt;
 }

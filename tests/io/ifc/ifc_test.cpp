@@ -83,6 +83,52 @@ TEST(Ifc, ABuildingKeepsItsShapeAndColoursAnywhere) {
   }
 }
 
+// A proxy whose body is one item, in metres, with further representations.
+std::string proxy_of(std::string_view item, std::string_view more_representations = "") {
+  return exchange_file(fmt::format(R"(
+#1=IFCSHAPEREPRESENTATION($,'Body',$,(#2)); #3=IFCPRODUCTDEFINITIONSHAPE($,$,(#1{}));
+#4=IFCBUILDINGELEMENTPROXY('',$,$,$,$,$,#3); #2={})",
+                                   more_representations, item));
+}
+
+// Of IFCPOLYLOOPs and IFCPOLYLINEs from #100 on.
+constexpr std::string_view kSquares = R"(
+#100=IFCCARTESIANPOINT((0.,0.,0.)); #101=IFCCARTESIANPOINT((2.,0.,0.)); #102=IFCCARTESIANPOINT((2.,2.,0.));
+#103=IFCCARTESIANPOINT((0.,2.,0.)); #104=IFCCARTESIANPOINT((0.5,0.5,0.)); #105=IFCCARTESIANPOINT((1.5,0.5,0.));
+#106=IFCCARTESIANPOINT((1.5,1.5,0.)); #107=IFCCARTESIANPOINT((0.5,1.5,0.));
+#110=IFCPOLYLOOP((#100,#101,#102,#103)); #111=IFCPOLYLOOP((#104,#105,#106,#107));
+#112=IFCPOLYLINE((#100,#101,#102,#103,#100)); #113=IFCPOLYLINE((#104,#105,#106,#107));)";
+
+TEST(Ifc, NothingIsCountedTwiceNorFilledAcrossAHole) {
+  const std::string unit_box =
+      "IFCEXTRUDEDAREASOLID(#5,$,$,1.); #5=IFCRECTANGLEPROFILEDEF(.AREA.,$,$,1.,1.); #6=IFCSHAPEREPRESENTATION($,"
+      "'Body',$,(#2)); #7=IFCREPRESENTATIONMAP($,#6); #8=IFCCARTESIANPOINT((0.,0.,0.));";
+  const auto mapped = [&](std::string_view scales) {
+    return fmt::format("IFCMAPPEDITEM(#7,#9); #9=IFCCARTESIANTRANSFORMATIONOPERATOR3DNONUNIFORM($,$,#8,{}); #20={}",
+                       scales, unit_box);
+  };
+  const std::pair<std::string, double> kCases[] = {
+      {replace_all(mapped("0.5,$,0.5,1."), "(#2)", "(#20)"), 2 * 0.25 + 4 * 0.5},
+      {replace_all(mapped("2.,$,$,0.5"), "(#2)", "(#20)"), 2 * 4 + 4 * 2 * 0.5},
+      {"IFCFACETEDBREP(#9); #9=IFCCLOSEDSHELL((#8,#10)); #8=IFCFACE((#5,#6)); #5=IFCFACEOUTERBOUND(#110,.T.); "
+       "#6=IFCFACEBOUND(#111,.T.); #10=IFCFACE((#7,#11)); #7=IFCFACEBOUND(#111,.T.); #11=IFCFACEBOUND(#110,.T.);" +
+           std::string(kSquares),
+       2 * 3},
+      {"IFCEXTRUDEDAREASOLID(#5,$,$,1.); #5=IFCARBITRARYPROFILEDEFWITHVOIDS(.AREA.,$,#112,(#113));" +
+           std::string(kSquares),
+       2 * 3 + 4 * 2 + 4 * 1},
+  };
+  for (const auto& [item, area] : kCases) {
+    SCOPED_TRACE(item);
+    EXPECT_NEAR(test::surface_area(test::must(load(proxy_of(item)))), area, 1e-6);
+  }
+
+  const std::string facets =
+      "#30=IFCSHAPEREPRESENTATION($,'Facetation',$,(#40)); #40=" + replace_all(unit_box, "#", "#4");
+  EXPECT_NEAR(test::surface_area(test::must(load(proxy_of(unit_box + facets, ",#30")))), 6, 1e-6)
+      << "the facets stand in for the body";
+}
+
 TEST(Ifc, ValuesAreReadLeniently) {
   const StepValue values = parse_step_params("'It''s',,.T., IFCLABEL('x') KEYWORD,-,(0.,1.5E-3),#12,IFCLABEL(),'open");
   ASSERT_EQ(values.elements().size(), 9u);
@@ -107,6 +153,26 @@ TEST(Ifc, EarsAreClippedCounterClockwise) {
       {{{0, 0}, {1, 0}, {2, 0}, {3, 0}}, {{0, 1, 2}, {0, 2, 3}}},
   };
   for (const auto& [polygon, triangles] : cases) EXPECT_EQ(triangulate_polygon(polygon), triangles);
+}
+
+TEST(Ifc, HolesAreCutThroughACutThatLeavesNoTriangleOverThem) {
+  const std::vector<DVec2> outline = {{0, 0}, {10, 0}, {10, 4}, {0, 4}};
+  const std::vector<std::vector<DVec2>> holes = {
+      {{1, 1}, {3, 1}, {3, 3}, {1, 3}}, {{8, 1}, {8, 3}, {6, 3}}, {{4, 1.5}, {5, 1.5}, {5, 2.5}, {4, 2.5}}};
+  std::vector<DVec2> corners = outline;
+  for (const auto& hole : holes) corners.insert(corners.end(), hole.begin(), hole.end());
+  double area = 0;
+  for (const auto [a, b, c] : triangulate_polygon(outline, holes)) {
+    const double doubled = glm::determinant(glm::dmat2(corners[b] - corners[a], corners[c] - corners[a]));
+    EXPECT_GE(doubled, 0) << "counter-clockwise";
+    area += doubled / 2;
+    for (const DVec2 inside : {DVec2(2, 2), DVec2(7.5, 2.1), DVec2(4.5, 2)}) {
+      const DVec3 weights =
+          glm::inverse(glm::dmat3(DVec3(corners[a], 1), DVec3(corners[b], 1), DVec3(corners[c], 1))) * DVec3(inside, 1);
+      EXPECT_FALSE(glm::all(glm::greaterThan(weights, DVec3(0)))) << "a triangle covers a hole";
+    }
+  }
+  EXPECT_NEAR(area, 40 - 4 - 2 - 1, 1e-9);
 }
 
 TEST(Ifc, HostileFilesEndWithAMessage) {
