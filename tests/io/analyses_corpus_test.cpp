@@ -10,20 +10,21 @@ namespace qeb {
 namespace {
 
 struct RealScans : testing::Test {
-  void SetUp() override {
-    if (!test::corpus_directory()) GTEST_SKIP() << "no corpus";
-  }
-
   Progress progress;
 
-  PointCloud load(const char* name) {
-    return std::get<PointCloud>(test::must(load_file(*test::corpus_directory() / "scenes" / name, progress)));
+  // None, and the test skipped, without the scan.
+  std::optional<PointCloud> load(const char* name) {
+    const auto path = test::corpus_file(fs::path("scenes") / name);
+    if (!path) return std::nullopt;
+    return std::get<PointCloud>(test::must(load_file(*path, progress)));
   }
 };
 
 TEST_F(RealScans, corpus_town_is_classified_like_its_survey) {
   using namespace outdoor_class;
-  const test::LabelledCloud town(load("aerial-town.laz"));
+  auto scan = load("aerial-town.laz");
+  if (!scan) GTEST_SKIP() << "no aerial town in the corpus";
+  const test::LabelledCloud town(*std::move(scan));
   const Classes classes = town.classify(ClassModel::OutdoorLidar);
   EXPECT_GE(town.found(classes, {2}, {Ground}), 0.9);
   EXPECT_GE(town.found(classes, {3, 4, 5}, {LowVeg, MediumVeg, HighVeg}), 0.75);
@@ -31,8 +32,9 @@ TEST_F(RealScans, corpus_town_is_classified_like_its_survey) {
 }
 
 TEST_F(RealScans, corpus_room_has_floor_ceiling_and_walls) {
-  const PrimDecomposition room =
-      decompose_primitives(positions_of(load("room_scan1.pcd").points), kZUp, {}, progress).value();
+  const auto scan = load("room_scan1.pcd");
+  if (!scan) GTEST_SKIP() << "no room scan in the corpus";
+  const PrimDecomposition room = decompose_primitives(positions_of(scan->points), kZUp, {}, progress).value();
   std::vector<float> levels;
   size_t walls = 0;
   for (const PrimSuper& super : room.supers) {

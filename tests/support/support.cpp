@@ -64,4 +64,10 @@ std::optional<fs::path> corpus_directory() {
   return os::absolute_path(directory);
 }
 
+std::optional<fs::path> corpus_file(const fs::path& relative) {
+  const auto directory = corpus_directory();
+  if (!directory || !os::is_regular_file(*directory / relative)) return std::nullopt;
+  return *directory / relative;
+}
+
 }  // namespace qeb::test

@@ -60,6 +60,9 @@ class ScopedFileSizeLimit {
 // The folder of real sample files named by QEB_CORPUS (default ../shared/corpus); none if it has no manifest.
 std::optional<fs::path> corpus_directory();
 
+// A file of that folder by its path there; none if there is no such file. A test that needs it skips without it.
+std::optional<fs::path> corpus_file(const fs::path& relative);
+
 // The value of a result that must have succeeded; a failure ends the test with its message.
 template <class T>
 T must(Result<T> result) {

@@ -257,13 +257,13 @@ TEST_F(PanoramaTest, AnE57FileGivesACarouselAndStations) {
 }
 
 TEST_F(PanoramaTest, RealE57FilesShowTheirImages) {
-  const auto corpus = corpus_directory();
-  if (!corpus) GTEST_SKIP() << "needs the corpus";
   // Two of the three flat images of the first file are blobs of zeros.
   const std::tuple<const char*, size_t, size_t> cases[] = {{"tiny_pc_and_images.e57", 1, 1},
                                                            {"pumpAVisualReferenceImage.e57", 1, 0}};
   for (const auto& [name, images, stations] : cases) {
-    fs::copy_file(*corpus / "e57" / name, files / name);
+    const auto real = corpus_file(fs::path("e57") / name);
+    if (!real) GTEST_SKIP() << "no " << name << " in the corpus";
+    fs::copy_file(*real, files / name);
     open_file(files / name);
     EXPECT_EQ(app.scene.e57_photos->images.size(), images) << name;
     EXPECT_EQ(panoramas().stations.size(), stations) << name;

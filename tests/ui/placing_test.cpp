@@ -204,11 +204,11 @@ TEST_F(Placing, TheSaveShortcutAsksForANameOnlyOnce) {
 }
 
 TEST_F(Placing, corpus_TheSecondRoomScanRegistersOntoTheFirst) {
-  const auto corpus = test::corpus_directory();
-  if (!corpus || !fs::exists(*corpus / "scenes/room_scan2.pcd")) GTEST_SKIP() << "no room scans";
+  const auto first = test::corpus_file("scenes/room_scan1.pcd"), second = test::corpus_file("scenes/room_scan2.pcd");
+  if (!first || !second) GTEST_SKIP() << "no room scans";
   Progress progress;
-  show_cloud(std::get<PointCloud>(must(load_file(*corpus / "scenes/room_scan1.pcd", progress))));
-  add_layer(must(load_file(*corpus / "scenes/room_scan2.pcd", progress)));
+  show_cloud(std::get<PointCloud>(must(load_file(*first, progress))));
+  add_layer(must(load_file(*second, progress)));
   const uint64_t id = app.scene.comparison_layers[0].item_id;
   const Vec3 scanner(-app.scene.scene_origin);
   apply_layer_placement(app, id, {.translate = {1.7f, 0.3f, 0}, .yaw_deg = 37, .pivot = scanner});
