@@ -107,20 +107,23 @@ TEST(Ifc, NothingIsCountedTwiceNorFilledAcrossAHole) {
     return fmt::format("IFCMAPPEDITEM(#7,#9); #9=IFCCARTESIANTRANSFORMATIONOPERATOR3DNONUNIFORM($,$,#8,{}); #20={}",
                        scales, unit_box);
   };
-  const std::pair<std::string, double> kCases[] = {
-      {replace_all(mapped("0.5,$,0.5,1."), "(#2)", "(#20)"), 2 * 0.25 + 4 * 0.5},
-      {replace_all(mapped("2.,$,$,0.5"), "(#2)", "(#20)"), 2 * 4 + 4 * 2 * 0.5},
+  // Solids face outward, so that their signed volume is their volume.
+  const std::tuple<std::string, double, double> kCases[] = {
+      {replace_all(mapped("0.5,$,0.5,1."), "(#2)", "(#20)"), 2 * 0.25 + 4 * 0.5, 0.25},
+      {replace_all(mapped("2.,$,$,0.5"), "(#2)", "(#20)"), 2 * 4 + 4 * 2 * 0.5, 2},
       {"IFCFACETEDBREP(#9); #9=IFCCLOSEDSHELL((#8,#10)); #8=IFCFACE((#5,#6)); #5=IFCFACEOUTERBOUND(#110,.T.); "
        "#6=IFCFACEBOUND(#111,.T.); #10=IFCFACE((#7,#11)); #7=IFCFACEBOUND(#111,.T.); #11=IFCFACEBOUND(#110,.T.);" +
            std::string(kSquares),
-       2 * 3},
+       2 * 3, 0},
       {"IFCEXTRUDEDAREASOLID(#5,$,$,1.); #5=IFCARBITRARYPROFILEDEFWITHVOIDS(.AREA.,$,#112,(#113));" +
            std::string(kSquares),
-       2 * 3 + 4 * 2 + 4 * 1},
+       2 * 3 + 4 * 2 + 4 * 1, 3},
   };
-  for (const auto& [item, area] : kCases) {
+  for (const auto& [item, area, volume] : kCases) {
     SCOPED_TRACE(item);
-    EXPECT_NEAR(test::surface_area(test::must(load(proxy_of(item)))), area, 1e-6);
+    const MeshData mesh = test::must(load(proxy_of(item)));
+    EXPECT_NEAR(test::surface_area(mesh), area, 1e-6);
+    EXPECT_NEAR(test::signed_volume(mesh), volume, 1e-6);
   }
 
   const std::string facets =
