@@ -47,15 +47,16 @@ std::optional<size_t> visible_corner(std::span<const DVec2> points, std::span<co
   const size_t next = (*edge + 1) % polygon.size();
   size_t seen = points[polygon[*edge]].x > points[polygon[next]].x ? *edge : next;
   const DVec2 hit(nearest, from.y), end = points[polygon[seen]];
-  double best_slope = kInfinity, best_distance = kInfinity;
+  if (hit == end) return seen;
+  const auto slope_and_distance = [&](DVec2 corner) {
+    return std::pair(std::abs(corner.y - from.y) / (corner.x - from.x), glm::distance(corner, from));
+  };
+  auto best = slope_and_distance(end);
   for (size_t i = 0; i < polygon.size(); ++i) {
     const DVec2 corner = points[polygon[i]];
-    if (i == seen || corner == end || corner.x <= from.x || !in_triangle(from, hit, end, corner)) continue;
-    const double slope = std::abs(corner.y - from.y) / (corner.x - from.x), distance = glm::distance(corner, from);
-    if (std::tie(slope, distance) < std::tie(best_slope, best_distance)) {
-      std::tie(best_slope, best_distance) = std::tie(slope, distance);
-      seen = i;
-    }
+    if (corner == end || corner.x <= from.x || !in_triangle(from, hit, end, corner)) continue;
+    if (const auto measured = slope_and_distance(corner); measured < best)
+      std::tie(best, seen) = std::pair(measured, i);
   }
   return seen;
 }
@@ -96,10 +97,20 @@ std::vector<uint32_t> join_holes(std::span<const DVec2> points, size_t outline_s
 // Corners that a cut repeats have one number, so that they never block each other's ears.
 class EarClipper {
  public:
-  EarClipper(std::span<const DVec2> points, std::vector<uint32_t> polygon, bool counter_clockwise)
-      : polygon_(points), sense_(counter_clockwise ? 1 : -1), left_(std::move(polygon)) {}
+  // After an ear, the search starts again from the first corner; or, for a polygon whose holes have been joined to
+  // it, from the one before the ear, which is quicker on its many corners.
+  enum class Search { FromFirst, FromEar };
 
-  std::vector<CornerTriple> clip() && {
+  EarClipper(std::span<const DVec2> points, std::vector<uint32_t> polygon, bool counter_clockwise,
+             Search search = Search::FromFirst)
+      : polygon_(points), sense_(counter_clockwise ? 1 : -1), left_(std::move(polygon)), search_(search) {}
+
+  struct Cut {
+    std::vector<CornerTriple> triangles;
+    bool by_ears;  // Without a fan at the end.
+  };
+
+  Cut clip() && {
     std::vector<CornerTriple> triangles;
     for (size_t place = 0; left_.size() > 3 && place < left_.size() && tests_ < kMaxTests;) {
       if (!is_ear(corner_at(place))) {
@@ -108,13 +119,14 @@ class EarClipper {
       }
       triangles.push_back(counter_clockwise(corner_at(place)));
       left_.erase(left_.begin() + place);
-      place = 0;
+      place = search_ == Search::FromFirst || place == 0 ? 0 : place - 1;
     }
+    const bool by_ears = left_.size() <= 3;
     for (size_t i = 2; i < left_.size(); ++i) {
       const CornerTriple blade{left_[0], left_[i - 1], left_[i]};
       triangles.push_back(left_.size() == 3 ? counter_clockwise(blade) : blade);
     }
-    return triangles;
+    return {std::move(triangles), by_ears};
   }
 
  private:
@@ -136,15 +148,20 @@ class EarClipper {
     return sense_ * cross(polygon_[to] - polygon_[from], polygon_[point] - polygon_[from]);
   }
 
+  // Of a polygon with holes, only a reflex corner can lie in an ear: the corners that a cut runs along or through,
+  // straight ones, may touch it without spoiling it.
   bool is_ear(CornerTriple corner) {
     const auto [before, tip, after] = corner;
     ++tests_;
     if (!(side_of(before, tip, after) > kCollinear)) return false;
-    for (const uint32_t other : left_) {
+    for (size_t place = 0; place < left_.size(); ++place) {
       ++tests_;
+      const uint32_t other = left_[place];
       const bool covered = side_of(after, before, other) >= -kCollinear && side_of(before, tip, other) >= -kCollinear &&
                            side_of(tip, after, other) >= -kCollinear;
-      if (covered && other != before && other != tip && other != after) return false;
+      if (!covered || other == before || other == tip || other == after) continue;
+      const auto [ahead, self, behind] = corner_at(place);
+      if (search_ == Search::FromFirst || side_of(ahead, self, behind) < -kCollinear) return false;
     }
     return true;
   }
@@ -152,6 +169,7 @@ class EarClipper {
   std::span<const DVec2> polygon_;
   double sense_;
   std::vector<uint32_t> left_;
+  Search search_;
   uint64_t tests_ = 0;
 };
 
@@ -159,11 +177,16 @@ class EarClipper {
 
 std::vector<CornerTriple> triangulate_polygon(std::span<const DVec2> polygon,
                                               std::span<const std::vector<DVec2>> holes) {
-  if (holes.empty()) return EarClipper(polygon, ring_of(0, polygon.size()), is_counter_clockwise(polygon)).clip();
+  const bool counter_clockwise = is_counter_clockwise(polygon);
+  if (holes.empty()) return EarClipper(polygon, ring_of(0, polygon.size()), counter_clockwise).clip().triangles;
   const std::vector<DVec2> points = corners_with_holes(polygon, holes);
   std::vector<size_t> hole_sizes;
   for (const auto& hole : holes) hole_sizes.push_back(hole.size());
-  return EarClipper(points, join_holes(points, polygon.size(), hole_sizes), is_counter_clockwise(polygon)).clip();
+  auto [triangles, by_ears] =
+      EarClipper(points, join_holes(points, polygon.size(), hole_sizes), counter_clockwise, EarClipper::Search::FromEar)
+          .clip();
+  // The fan that closes what the clipper could not finish may cross the holes; the polygon filled is nearer the truth.
+  return by_ears ? std::move(triangles) : triangulate_polygon(polygon);
 }
 
 std::vector<CornerTriple> triangulate_face(std::span<const DVec3> polygon, std::span<const std::vector<DVec3>> holes) {

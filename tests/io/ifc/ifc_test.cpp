@@ -159,23 +159,39 @@ TEST(Ifc, EarsAreClippedCounterClockwise) {
 }
 
 TEST(Ifc, HolesAreCutThroughACutThatLeavesNoTriangleOverThem) {
-  const std::vector<DVec2> outline = {{0, 0}, {10, 0}, {10, 4}, {0, 4}};
-  const std::vector<std::vector<DVec2>> holes = {
-      {{1, 1}, {3, 1}, {3, 3}, {1, 3}}, {{8, 1}, {8, 3}, {6, 3}}, {{4, 1.5}, {5, 1.5}, {5, 2.5}, {4, 2.5}}};
-  std::vector<DVec2> corners = outline;
-  for (const auto& hole : holes) corners.insert(corners.end(), hole.begin(), hole.end());
-  double area = 0;
-  for (const auto [a, b, c] : triangulate_polygon(outline, holes)) {
-    const double doubled = glm::determinant(glm::dmat2(corners[b] - corners[a], corners[c] - corners[a]));
-    EXPECT_GE(doubled, 0) << "counter-clockwise";
-    area += doubled / 2;
-    for (const DVec2 inside : {DVec2(2, 2), DVec2(7.5, 2.1), DVec2(4.5, 2)}) {
-      const DVec3 weights =
-          glm::inverse(glm::dmat3(DVec3(corners[a], 1), DVec3(corners[b], 1), DVec3(corners[c], 1))) * DVec3(inside, 1);
-      EXPECT_FALSE(glm::all(glm::greaterThan(weights, DVec3(0)))) << "a triangle covers a hole";
+  using Ring = std::vector<DVec2>;
+  const struct {
+    Ring outline;
+    std::vector<Ring> holes;
+    std::vector<DVec2> inside_holes;
+  } kCases[] = {
+      {{{0, 0}, {10, 0}, {10, 4}, {0, 4}},
+       {{{1, 1}, {3, 1}, {3, 3}, {1, 3}}, {{8, 1}, {8, 3}, {6, 3}}, {{4, 1.5}, {5, 1.5}, {5, 2.5}, {4, 2.5}}},
+       {{2, 2}, {7.5, 2.1}, {4.5, 2}}},
+      // A frame of two panes, clockwise, whose corners share rows with each other and with nothing else.
+      {{{2, 0}, {0, 0}, {0, 1.2}, {2, 1.2}},
+       {{{1.9, 0.1}, {1.9, 1.1}, {1.05, 1.1}, {1.05, 0.1}}, {{0.95, 0.1}, {0.95, 1.1}, {0.1, 1.1}, {0.1, 0.1}}},
+       {{1.5, 0.6}, {0.5, 0.6}}},
+  };
+  for (const auto& [outline, holes, inside_holes] : kCases) {
+    const Ring corners = corners_with_holes<DVec2>(outline, holes);
+    double expected = std::abs(glm::determinant(glm::dmat2(outline[1] - outline[0], outline[3] - outline[0])));
+    for (const Ring& hole : holes) {
+      for (size_t i = 2; i < hole.size(); ++i)
+        expected -= std::abs(glm::determinant(glm::dmat2(hole[i - 1] - hole[0], hole[i] - hole[0]))) / 2;
     }
+    double area = 0;
+    for (const auto [a, b, c] : triangulate_polygon(outline, holes)) {
+      const double doubled = glm::determinant(glm::dmat2(corners[b] - corners[a], corners[c] - corners[a]));
+      EXPECT_GE(doubled, 0) << "counter-clockwise";
+      area += doubled / 2;
+      const glm::dmat3 to_weights =
+          glm::inverse(glm::dmat3(DVec3(corners[a], 1), DVec3(corners[b], 1), DVec3(corners[c], 1)));
+      for (const DVec2 inside : inside_holes)
+        EXPECT_FALSE(glm::all(glm::greaterThan(to_weights * DVec3(inside, 1), DVec3(0)))) << "a triangle covers a hole";
+    }
+    EXPECT_NEAR(area, expected, 1e-9);
   }
-  EXPECT_NEAR(area, 40 - 4 - 2 - 1, 1e-9);
 }
 
 TEST(Ifc, HostileFilesEndWithAMessage) {
