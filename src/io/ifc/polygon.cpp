@@ -61,6 +61,24 @@ std::optional<size_t> visible_corner(std::span<const DVec2> points, std::span<co
   return seen;
 }
 
+// Of the places of a corner that cuts already run to, the one whose angle inside the polygon holds the direction to
+// `from`. `sense` is 1 for a counter-clockwise polygon and -1 for a clockwise one.
+size_t place_facing(std::span<const DVec2> points, std::span<const uint32_t> polygon, size_t place, DVec2 from,
+                    double sense) {
+  const size_t count = polygon.size();
+  for (size_t other = 0; other < count; ++other) {
+    if (polygon[other] != polygon[place]) continue;
+    const DVec2 corner = points[polygon[other]];
+    const DVec2 ahead = points[polygon[(other + 1) % count]] - corner;
+    const DVec2 behind = points[polygon[(other + count - 1) % count]] - corner, towards = from - corner;
+    const bool convex = sense * cross(ahead, behind) > 0;
+    const bool within = convex ? sense * cross(ahead, towards) > 0 && sense * cross(towards, behind) > 0
+                               : !(sense * cross(behind, towards) >= 0 && sense * cross(towards, ahead) >= 0);
+    if (within) return other;
+  }
+  return place;
+}
+
 // One polygon that runs round the outline and, along a cut and back, round each hole, against the outline's sense.
 std::vector<uint32_t> join_holes(std::span<const DVec2> points, size_t outline_size,
                                  std::span<const size_t> hole_sizes) {
@@ -87,9 +105,10 @@ std::vector<uint32_t> join_holes(std::span<const DVec2> points, size_t outline_s
     std::ranges::rotate(hole, rightmost(hole));
     const auto seen = visible_corner(points, polygon, points[hole[0]]);
     if (!seen) continue;  // Not inside the outline.
+    const size_t place = place_facing(points, polygon, *seen, points[hole[0]], counter_clockwise ? 1 : -1);
     hole.push_back(hole[0]);
-    hole.push_back(polygon[*seen]);
-    polygon.insert(polygon.begin() + *seen + 1, hole.begin(), hole.end());
+    hole.push_back(polygon[place]);
+    polygon.insert(polygon.begin() + place + 1, hole.begin(), hole.end());
   }
   return polygon;
 }

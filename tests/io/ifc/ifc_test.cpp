@@ -172,6 +172,11 @@ TEST(Ifc, HolesAreCutThroughACutThatLeavesNoTriangleOverThem) {
       {{{2, 0}, {0, 0}, {0, 1.2}, {2, 1.2}},
        {{{1.9, 0.1}, {1.9, 1.1}, {1.05, 1.1}, {1.05, 0.1}}, {{0.95, 0.1}, {0.95, 1.1}, {0.1, 1.1}, {0.1, 0.1}}},
        {{1.5, 0.6}, {0.5, 0.6}}},
+      // Panes one over the other, whose cuts both reach the same corner of the frame.
+      {{{0, 2}, {1.2, 2}, {1.2, 0}, {0, 0}},
+       {{{0.07, 1.93}, {0.07, 1.035}, {1.13, 1.035}, {1.13, 1.93}},
+        {{0.07, 0.965}, {0.07, 0.07}, {1.13, 0.07}, {1.13, 0.965}}},
+       {{0.6, 1.5}, {0.6, 0.5}}},
   };
   for (const auto& [outline, holes, inside_holes] : kCases) {
     const Ring corners = corners_with_holes<DVec2>(outline, holes);
