@@ -32,7 +32,8 @@ TEST(Prefs, EverySettingSurvivesTheFile) {
 TEST(Prefs, OddValuesTakeTheirDefaults) {
   for (const char* text : {R"({"version": 1, "point_size": 0.5})", R"({"point_size": 4.01, "voxel_res": 39})",
                            R"({"mesh_shade": "Flat", "unknown": [{}]})", R"({"export_fps": 3, "exp_format": 5})",
-                           R"({"rep_tol_mm": null, "rep_pass_pct": 1e300})", "[2, 1]"}) {
+                           R"({"rep_tol_mm": null, "rep_pass_pct": 1e300})", "[2, 1]",
+                           R"({"taxonomy_overrides": [[10, "Kerb", [1, 2, 3]], [200, "Kerb", [1, 2, 3]]]})"}) {
     EXPECT_EQ(must(prefs_from_json(text)).prefs, Prefs{}) << text;
   }
   EXPECT_EQ(must(prefs_from_json("[2, 0.5]")).prefs.point_size, 0.5f);

@@ -62,10 +62,11 @@ class SelfTest : public UiTest {
 
 TEST_F(SelfTest, TheProgramSurvivesOnTheDemoScene) {
   const ScopedEnv no_seed("QEB_CHAOS_SEED", std::nullopt);
-  EXPECT_THAT(run_program({}).output,
-              testing::ContainsRegex("CHAOS OK: seed default — survived [1-9][0-9]* random actions \\([0-9]+ panorama "
-                                     "entries, [0-9]+ stations attached, [0-9]+ layers, [0-9]+ registrations, [0-9]+ "
-                                     "reports, [0-9]+ exports, [0-9]+ relabel checks\\)"));
+  constexpr std::string_view kSummary =
+      "CHAOS OK: seed default — survived [1-9][0-9]* random actions \\([0-9]+ panorama entries, [0-9]+ stations "
+      "attached, [0-9]+ layers, [0-9]+ registrations, [0-9]+ reports, [0-9]+ exports, [0-9]+ relabel checks, [0-9]+ "
+      "project round trips, [0-9]+ self-registrations\\)";
+  EXPECT_THAT(run_program({}).output, testing::ContainsRegex(std::string(kSummary)));
 }
 
 // The trace names every action in turn, two to a frame.
@@ -93,24 +94,23 @@ TEST_F(SelfTest, TheProgramSurvivesOnAFileAndTracesEveryAction) {
 // Without the 3D view to paint, far more actions fit in. QEB_CHAOS_SEED shifts the seeds, for more runs by hand.
 class UnpaintedSelfTest : public SelfTest, public testing::WithParamInterface<uint64_t> {
  protected:
+  // The run begins on it, and comes back to it by itself whenever a conversion has replaced it.
   void open_building() {
 #ifdef QEB_SANITIZED
     constexpr double kLoadSeconds = 900;
 #else
     constexpr double kLoadSeconds = 120;
 #endif
-    const auto wait_for_loader = [&] { ui.run_until([&] { return !app.loader.running(); }, kLoadSeconds); };
-    app.chaos->chaos_on = false;
-    wait_for_loader();
     start_load(app, scan);
-    wait_for_loader();
+    ui.run_until([&] { return !app.loader.running(); }, kLoadSeconds);
     app.chaos->chaos_on = true;
   }
 };
 
 bool reached_the_rare_actions(const ChaosCounters& count) {
   return std::min({count.panorama_entries, count.stations_attached, count.layers_opened, count.registrations,
-                   count.reports, count.exports, count.relabel_checks}) > 0;
+                   count.reports, count.exports, count.relabel_checks, count.project_round_trips,
+                   count.self_registrations}) > 0;
 }
 
 // QEB_TEST_CHAOS_ACTIONS asks for longer runs by hand.
@@ -133,10 +133,9 @@ TEST_P(UnpaintedSelfTest, HoldsEveryInvariant) {
   app.self_test = true;
   run.chaos_rng = (GetParam() + env::number<uint64_t>("QEB_CHAOS_SEED").value_or(0)) * 0x9e3779b97f4a7c15 | 1;
 
+  open_building();
   while (run.chaos_actions < least || !reached_the_rare_actions(run.counters)) {
     ASSERT_LT(run.chaos_actions, most);
-    // Now and then a conversion replaces the building by a far larger cloud, on which everything takes long.
-    if (app.scene.source_path != scan) open_building();
     // Frames are so quick here that hardly a job would live to see its end.
     if (run.chaos_actions % kActionsPerPause == 0) wait_for_job_threads(std::chrono::milliseconds(150));
     ui.frame();
@@ -144,9 +143,9 @@ TEST_P(UnpaintedSelfTest, HoldsEveryInvariant) {
   const ChaosCounters& count = run.counters;
   fmt::print(
       "{} actions ({} panorama entries, {} stations attached, {} layers, {} registrations, {} reports, {} "
-      "exports, {} relabel checks)\n",
+      "exports, {} relabel checks, {} project round trips, {} self-registrations)\n",
       run.chaos_actions, count.panorama_entries, count.stations_attached, count.layers_opened, count.registrations,
-      count.reports, count.exports, count.relabel_checks);
+      count.reports, count.exports, count.relabel_checks, count.project_round_trips, count.self_registrations);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, UnpaintedSelfTest, testing::Values(1, 2, 3, 4));

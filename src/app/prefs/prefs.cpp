@@ -39,8 +39,11 @@ void Prefs::sanitize() {
   keep_within(*this, &Prefs::rep_tol_mm, kAnyFinite);
   keep_within(*this, &Prefs::rep_pass_pct, kAnyFinite);
 
-  const size_t room = Taxonomy::kMaxClasses - taxonomy.template_class_count();
+  const size_t template_classes = taxonomy.template_class_count();
+  const size_t room = Taxonomy::kMaxClasses - template_classes;
   if (taxonomy.user_classes.size() > room) taxonomy.user_classes.resize(room);
+  // Overrides rename the template's own classes; the user's classes carry their names themselves.
+  std::erase_if(taxonomy.overrides, [&](const ClassOverride& edit) { return edit.class_id >= template_classes; });
 }
 
 }  // namespace qeb

@@ -88,7 +88,7 @@ struct Prefs {
   bool show_cameras = true;
   bool quality_chosen = false;  // The first start has chosen a quality for this GPU.
 
-  // Gives every number outside its range its default.
+  // Gives every number outside its range its default, and drops what the class vocabulary cannot hold.
   void sanitize();
 
   bool operator==(const Prefs&) const = default;

@@ -27,19 +27,33 @@ void check_removal_keeps_meanings(Turn& turn, ReviewGrid& grid, uint8_t low, uin
   }
 }
 
-// It may end at the highest class in use, but no earlier.
+// The histogram that the panels read must describe the labels as they are now, which every change to them recounts (the
+// removal of a class among them). It ends at the highest class in use; the classes above it hold no points.
 void check_histogram(const Labels& labels, const Taxonomy& taxonomy) {
-  const uint64_t labelled = labels.class_labels ? labels.class_labels->size() : 0;
-  const uint64_t counted = std::reduce(labels.class_counts.begin(), labels.class_counts.end());
-  require(counted >= labelled, "class_counts is {} wide for a {}-class vocabulary", labels.class_counts.size(),
-          taxonomy.class_count());
-  require(counted <= labelled, "the histogram counts more points than the cloud has");
+  const std::span<const uint8_t> points = labels.class_labels ? std::span(*labels.class_labels) : std::span<uint8_t>();
+  std::array<uint64_t, Taxonomy::kMaxClasses> labelled{};
+  for (const uint8_t label : points) ++labelled[label];
+  const std::vector<uint64_t>& counted = labels.class_counts;
+
+  const size_t vocabulary = taxonomy.class_count();
+  size_t in_use = 0;  // One past the highest class of the vocabulary that a point holds.
+  for (size_t id = 0; id < vocabulary; ++id) in_use = labelled[id] > 0 ? id + 1 : in_use;
+  require(counted.size() >= in_use, "class_counts is {} wide for a {}-class vocabulary", counted.size(), vocabulary);
+  const auto in_vocabulary = std::span(counted).first(std::min(counted.size(), vocabulary));
+  require(std::reduce(in_vocabulary.begin(), in_vocabulary.end()) <= points.size(),
+          "the histogram counts more points than the cloud has");
+  for (size_t id = 0; id < vocabulary; ++id) {
+    const uint64_t held = at_or(counted, id, 0);
+    require(held == labelled[id], "the histogram counts {} points of class {} where the labels hold {}", held, id,
+            labelled[id]);
+  }
 }
 
 void check_solo(Turn& turn, uint8_t class_id) {
   const size_t class_count = turn.app.settings.taxonomy.class_count();
   const ClassLayerState& layers = turn.scene.labels.class_layers = {.solo = class_id};
   require(!layers.is_drawn((class_id + 1) % class_count), "solo left another class on screen");
+  // Holds by construction: a solo draws its own class alone, and one below the vocabulary's count is not 255.
   require(class_count == Taxonomy::kMaxClasses || !layers.is_drawn(255), "solo showed a class the list never saw");
 
   toggle_class_solo(turn.app, class_id);

@@ -98,6 +98,7 @@ void register_layer(Turn& turn) {
   const std::optional<AlignmentResult>& result = turn.scene.placing->pending_alignment;
   if (!result) return start_registration(turn);
   check_registration(*result, turn.run.registers_onto_itself);
+  turn.run.counters.self_registrations += turn.run.registers_onto_itself;
   turn.coin() ? discard_alignment_result(turn.app) : apply_alignment_result(turn.app);
 }
 

@@ -2,6 +2,7 @@
 #include "app/meshing/meshing.h"
 #include "app/project/project.h"
 #include "app/self_test/arms.h"
+#include "os/file.h"
 
 namespace qeb::chaos {
 namespace {
@@ -89,7 +90,9 @@ void check_scene_graph_or_mesh(Turn& turn) {
 void check_project_round_trip(Turn& turn) {
   if (!turn.scene.source_path || turn.app.loader.running()) return;
   const fs::path project = turn.file("qebproj");
+  os::remove_file(project);  // So that only this save can leave one behind.
   save_project(turn.app, project);
+  turn.run.counters.project_round_trips += os::is_regular_file(project);
   if (!turn.coin()) open_project(turn.app, project);
 
   GraphState& state = *turn.scene.graph;

@@ -78,6 +78,7 @@ void check_masks(Turn& turn, ReviewGrid& grid) {
   grid.hide_labelled = false;
   grid.isolate = false;
   require(!grid_component_mask(grid), "isolate off must hide nothing");
+  // Holds by construction: the refined components are some of the grid's.
   require(refined_components(grid).size() <= grid.size(), "the grid stays filtered independently of the view");
   set_isolate(turn.app, true);
 }
@@ -95,6 +96,8 @@ void check_gesture(Turn& turn, ReviewGrid& grid, std::string_view name, std::str
     const auto start = std::chrono::steady_clock::now();
     const size_t picked = pick(false);
     ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    // This and the check of the picks below hold by construction: a gesture picks among the shown components alone,
+    // which are refined ones, into a cleared selection.
     require(picked <= refined.size(), "a {} took {} components while the grid showed {}", name, picked, refined.size());
   }
   require(std::ranges::min(times_ms) < kSelectionBudgetMs, "a {} over {} components took {:.1f}/{:.1f}/{:.1f} ms",

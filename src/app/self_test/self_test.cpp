@@ -115,6 +115,7 @@ void begin_run(Turn& turn) {
   if (!folder) panic("the self-test has no folder for its files: {}", folder.error().chain());
   turn.run.folder = *folder;
 
+  turn.run.home_file = turn.scene.source_path;
   if (turn.scene.items.empty() && !turn.app.loader.running()) {
     open_demo_scene(turn.app, DemoScene::TerrainCity, turn.now);
   }
@@ -125,14 +126,26 @@ void begin_run(Turn& turn) {
   const ChaosCounters& count = run.counters;
   fmt::print(
       "CHAOS OK: seed {} — survived {} random actions ({} panorama entries, {} stations attached, {} layers, {} "
-      "registrations, {} reports, {} exports, {} relabel checks)\n",
+      "registrations, {} reports, {} exports, {} relabel checks, {} project round trips, {} self-registrations)\n",
       setting("QEB_CHAOS_SEED").value_or("default"), run.chaos_actions, count.panorama_entries, count.stations_attached,
-      count.layers_opened, count.registrations, count.reports, count.exports, count.relabel_checks);
+      count.layers_opened, count.registrations, count.reports, count.exports, count.relabel_checks,
+      count.project_round_trips, count.self_registrations);
   std::fflush(nullptr);
   std::_Exit(EXIT_SUCCESS);
 }
 
+// A conversion makes the scene a cloud that no file holds, on which neither a project nor a registration onto itself
+// can be made; the run goes back to its file once the loader is free.
+void stay_on_home_file(Turn& turn) {
+  const std::optional<fs::path>& source = turn.scene.source_path;
+  std::optional<fs::path>& home = turn.run.home_file;
+  if (!home) home = source;
+  if (home && source != home && !turn.app.loader.running()) start_load(turn.app, *home);
+}
+
 void take_actions(Turn& turn) {
+  stay_on_home_file(turn);
+
   OrbitCamera& camera = turn.app.view.camera;
   camera.yaw += 0.03f;
   camera.pitch = std::clamp(camera.pitch + 0.004f, -1.4f, 1.4f);

@@ -21,6 +21,8 @@ struct ChaosCounters {
   uint64_t reports = 0;
   uint64_t exports = 0;
   uint64_t relabel_checks = 0;
+  uint64_t project_round_trips = 0;  // Projects saved from the scene's file, and their spaces checked.
+  uint64_t self_registrations = 0;   // Registrations of a file onto itself whose result was checked.
 };
 
 struct ChaosRun {
@@ -33,6 +35,7 @@ struct ChaosRun {
   uint32_t chaos_actions = 0;
   ChaosCounters counters;
   fs::path folder;                     // Private to the run, for the files that it writes.
+  std::optional<fs::path> home_file;   // The first file that the run saw as the scene; it comes back to it.
   bool registers_onto_itself = false;  // The latest registration was of two unmoved copies of one file.
 
   // For QEB_CHAOS_TRACE.

@@ -1,0 +1,169 @@
+#include "app/app_fixture.h"
+#include "app/placing/alignment.h"
+#include "app/placing/placing.h"
+#include "app/review/components.h"
+#include "app/review/review_state.h"
+#include "app/self_test/arms.h"
+#include "core/demo/demo_scene.h"
+#include "os/file.h"
+#include "support/building.h"
+
+namespace qeb {
+namespace {
+
+using test::must;
+using test::ScopedEnv;
+
+struct Panicked {
+  std::string message;
+};
+
+// The message of the panic that `arm` raised, or none. The panic unwinds instead of ending the process.
+template <class Arm>
+std::optional<std::string> panic_of(Arm arm) {
+  set_panic_hook([](std::string_view message) { throw Panicked{std::string(message)}; });
+  std::optional<std::string> message;
+  try {
+    arm();
+  } catch (const Panicked& panicked) {
+    message = panicked.message;
+  }
+  set_panic_hook(nullptr);
+  return message;
+}
+
+// Each check of an arm is broken in turn, and must fire with its own message.
+class SelfTestArms : public test::AppTest {
+ protected:
+  SelfTestArms() { app.chaos->folder = folder.path(); }
+
+  chaos::Turn turn() { return {app, app.scene, *app.chaos, 0}; }
+
+  // Runs the arm and returns the message of its panic, if it raised one.
+  std::optional<std::string> run(void (*arm)(chaos::Turn&)) {
+    return panic_of([&] {
+      chaos::Turn now = turn();
+      arm(now);
+    });
+  }
+
+  const ChaosCounters& count() const { return app.chaos->counters; }
+
+  fs::path building_file() {
+    std::string xyz;
+    for (const Vec3 point : test::building()) xyz += fmt::format("{} {} {}\n", point.x, point.y, point.z);
+    return folder.write("building.xyz", xyz);
+  }
+};
+
+// Three level slabs that stand apart, too few components for the arm to paint and remove a class under them.
+PointCloud three_slabs() {
+  constexpr size_t kSide = 40;
+  return test::make_cloud(3 * kSide * kSide, [](size_t i) {
+    const size_t slab = i / (kSide * kSide);
+    const size_t at = i % (kSide * kSide);
+    return Vec3(slab * 4.0f + (at % kSide) * 0.05f, (at / kSide) * 0.05f, slab * 0.1f);
+  });
+}
+
+TEST_F(SelfTestArms, AddedClassesFindAHistogramOutOfStepWithTheLabels) {
+  install(three_slabs());
+  start_decompose_job(app, GroupingSource{});
+  finish_jobs([&] { poll_decomposition(app); });
+  ASSERT_TRUE(app.scene.review->open_grid());
+  ASSERT_LT(app.scene.review->grid->size(), 4u);
+
+  Labels& labels = app.scene.labels;
+  const Taxonomy vocabulary = app.settings.taxonomy;
+  std::vector<uint8_t> classes(app.scene.point_count(), 7);
+  classes[0] = 0;
+  classes[1] = classes[2] = 2;
+  using Break = void (*)(std::vector<uint64_t>&);
+  const std::pair<Break, std::optional<std::string>> cases[] = {
+      {[](std::vector<uint64_t>&) {}, std::nullopt},
+      {[](std::vector<uint64_t>& counts) { counts.pop_back(); }, "class_counts is 7 wide for a 12-class vocabulary"},
+      {[](std::vector<uint64_t>& counts) { counts[2] += 5000; }, "the histogram counts more points than the cloud has"},
+      {[](std::vector<uint64_t>& counts) { --counts[7], ++counts[2]; },
+       "the histogram counts 3 points of class 2 where the labels hold 2"},
+  };
+  for (const auto& [damage, message] : cases) {
+    app.settings.taxonomy = vocabulary;
+    labels.set_classes(share(classes));
+    damage(labels.class_counts);
+    const uint64_t checks = count().relabel_checks;
+    EXPECT_EQ(run(chaos::check_added_classes), message);
+    EXPECT_EQ(count().relabel_checks, checks + !message);
+  }
+}
+
+TEST_F(SelfTestArms, ClassNamesFindAnOverrideOutsideTheTemplate) {
+  install(three_slabs());
+  const Taxonomy vocabulary = app.settings.taxonomy;
+  for (const uint8_t overridden : {2, 9, 10, 200}) {
+    app.settings.taxonomy = vocabulary;
+    app.settings.taxonomy.overrides.push_back({overridden, "Plinth", {1, 2, 3}});
+    EXPECT_EQ(run(chaos::check_class_layers_and_names),
+              overridden < 10 ? std::nullopt : std::optional("an override escaped the template range it is keyed against"))
+        << int(overridden);
+  }
+}
+
+TEST_F(SelfTestArms, ARegistrationOfAFileOntoItselfMustStayPut) {
+  const fs::path file = building_file();
+  load(file);
+  load(file, LoadAs::Layer);
+  ASSERT_EQ(app.scene.comparison_layers.size(), 1u);
+  EXPECT_EQ(run(chaos::register_layer), std::nullopt);
+  finish_jobs([&] { poll_alignment(app); });
+  const std::optional<AlignmentResult>& result = app.scene.placing->pending_alignment;
+  ASSERT_TRUE(result);
+  const AlignmentResult found = *result;
+
+  using Break = void (*)(AlignmentResult&);
+  const std::pair<Break, std::optional<std::string>> cases[] = {
+      {[](AlignmentResult&) {}, std::nullopt},
+      {[](AlignmentResult& moved) { moved.translation.x = 1; }, "a cloud registered onto ITSELF moved 1.0000 m"},
+      {[](AlignmentResult& poor) { poor.inlier_fraction = 0.5f; }, "self-registration matched only 0.50 of its points"},
+      {[](AlignmentResult& lost) { lost.rotation.w = kNan; }, "registration produced a non-finite transform"},
+  };
+  for (const auto& [damage, message] : cases) {
+    app.scene.placing->pending_alignment = found;
+    damage(*app.scene.placing->pending_alignment);
+    const uint64_t checked = count().self_registrations;
+    EXPECT_EQ(run(chaos::register_layer), message);
+    EXPECT_EQ(count().self_registrations, checked + !message);
+  }
+}
+
+TEST_F(SelfTestArms, OnlyAFileMakesAProjectRoundTrip) {
+  open_demo_scene(app, DemoScene::TerrainCity, 0);
+  finish_jobs([&] { poll_loader(app, 0); });
+  EXPECT_EQ(run(chaos::check_project_round_trip), std::nullopt);
+  EXPECT_EQ(count().project_round_trips, 0u);
+
+  load(building_file());
+  EXPECT_EQ(run(chaos::check_project_round_trip), std::nullopt);
+  EXPECT_EQ(count().project_round_trips, 1u);
+  EXPECT_TRUE(os::is_regular_file(turn().file("qebproj")));
+  finish_jobs([&] { poll_loader(app, 0); });
+}
+
+TEST_F(SelfTestArms, TheRunComesBackToItsFileAfterAConversion) {
+  const ScopedEnv chaos("QEB_CHAOS", "inf");
+  const ScopedEnv temporary("TMPDIR", folder.path());
+  *app.chaos = ChaosRun();
+  app.self_test = true;
+  const fs::path file = building_file();
+  load(file);
+  chaos_step(app, 0);
+  install(three_slabs());
+  ASSERT_FALSE(app.scene.source_path);
+
+  chaos_step(app, 1);
+  EXPECT_TRUE(app.loader.running());
+  EXPECT_EQ(app.loader.load_path, file);
+  cancel_all_jobs();
+}
+
+}  // namespace
+}  // namespace qeb
