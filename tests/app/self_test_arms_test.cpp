@@ -99,12 +99,13 @@ TEST_F(SelfTestArms, AddedClassesFindAHistogramOutOfStepWithTheLabels) {
 TEST_F(SelfTestArms, ClassNamesFindAnOverrideOutsideTheTemplate) {
   install(three_slabs());
   const Taxonomy vocabulary = app.settings.taxonomy;
-  for (const uint8_t overridden : {2, 9, 10, 200}) {
+  const std::string escaped = "an override escaped the template range it is keyed against";
+  const std::pair<uint8_t, std::optional<std::string>> cases[] = {
+      {2, std::nullopt}, {9, std::nullopt}, {10, escaped}, {200, escaped}};  // The indoor template has ten classes.
+  for (const auto& [overridden, message] : cases) {
     app.settings.taxonomy = vocabulary;
     app.settings.taxonomy.overrides.push_back({overridden, "Plinth", {1, 2, 3}});
-    EXPECT_EQ(run(chaos::check_class_layers_and_names),
-              overridden < 10 ? std::nullopt : std::optional("an override escaped the template range it is keyed against"))
-        << int(overridden);
+    EXPECT_EQ(run(chaos::check_class_layers_and_names), message) << int(overridden);
   }
 }
 

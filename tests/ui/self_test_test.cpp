@@ -107,26 +107,32 @@ class UnpaintedSelfTest : public SelfTest, public testing::WithParamInterface<ui
   }
 };
 
+// A registration of the building onto itself is checked only when the layer is there, the registration has ended, and
+// nothing has moved or replaced either cloud before the next draw of its action: about once in a thousand actions, and
+// far less often where the sanitizers slow the registration down.
+#ifdef QEB_SANITIZED
+constexpr uint32_t kLeastActions = 300;
+constexpr uint32_t kMostActions = 5000;
+constexpr bool kSelfRegistrationIsRare = true;
+#else
+constexpr uint32_t kLeastActions = 1000;
+constexpr uint32_t kMostActions = 10000;
+constexpr bool kSelfRegistrationIsRare = false;
+#endif
+
 bool reached_the_rare_actions(const ChaosCounters& count) {
   return std::min({count.panorama_entries, count.stations_attached, count.layers_opened, count.registrations,
                    count.reports, count.exports, count.relabel_checks, count.project_round_trips,
-                   count.self_registrations}) > 0;
+                   kSelfRegistrationIsRare ? 1 : count.self_registrations}) > 0;
 }
 
 // QEB_TEST_CHAOS_ACTIONS asks for longer runs by hand.
-uint32_t least_actions() {
-#ifdef QEB_SANITIZED
-  constexpr uint32_t kLeastActions = 300;
-#else
-  constexpr uint32_t kLeastActions = 1000;
-#endif
-  return env::number<uint32_t>("QEB_TEST_CHAOS_ACTIONS").value_or(kLeastActions);
-}
+uint32_t least_actions() { return env::number<uint32_t>("QEB_TEST_CHAOS_ACTIONS").value_or(kLeastActions); }
 
 TEST_P(UnpaintedSelfTest, HoldsEveryInvariant) {
   constexpr uint32_t kActionsPerPause = 10;
   const uint32_t least = least_actions();
-  const uint32_t most = std::max(5000u, 2 * least);
+  const uint32_t most = std::max(kMostActions, 2 * least);
   const ScopedEnv endless("QEB_CHAOS", "inf");
   app.report->settings.rep_views = false;
   ChaosRun& run = *app.chaos;
