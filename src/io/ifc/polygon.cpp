@@ -116,13 +116,15 @@ std::vector<uint32_t> join_holes(std::span<const DVec2> points, size_t outline_s
 // Corners that a cut repeats have one number, so that they never block each other's ears.
 class EarClipper {
  public:
-  // After an ear, the search starts again from the first corner; or, for a polygon whose holes have been joined to
-  // it, from the one before the ear, which is quicker on its many corners.
-  enum class Search { FromFirst, FromEar };
+  // After an ear, the search for the next starts again from the first corner of a simple polygon, and any corner
+  // inside or on an ear spoils it. Of a polygon whose holes are joined to it, the search resumes before the last ear,
+  // which is quicker on its many corners, and only a reflex corner can spoil an ear: the straight corners that its
+  // cuts run along or through may touch one.
+  enum class Shape { Simple, Joined };
 
   EarClipper(std::span<const DVec2> points, std::vector<uint32_t> polygon, bool counter_clockwise,
-             Search search = Search::FromFirst)
-      : polygon_(points), sense_(counter_clockwise ? 1 : -1), left_(std::move(polygon)), search_(search) {}
+             Shape shape = Shape::Simple)
+      : polygon_(points), sense_(counter_clockwise ? 1 : -1), left_(std::move(polygon)), shape_(shape) {}
 
   struct Cut {
     std::vector<CornerTriple> triangles;
@@ -138,7 +140,7 @@ class EarClipper {
       }
       triangles.push_back(counter_clockwise(corner_at(place)));
       left_.erase(left_.begin() + place);
-      place = search_ == Search::FromFirst || place == 0 ? 0 : place - 1;
+      place = shape_ == Shape::Simple || place == 0 ? 0 : place - 1;
     }
     const bool by_ears = left_.size() <= 3;
     for (size_t i = 2; i < left_.size(); ++i) {
@@ -167,8 +169,6 @@ class EarClipper {
     return sense_ * cross(polygon_[to] - polygon_[from], polygon_[point] - polygon_[from]);
   }
 
-  // Of a polygon with holes, only a reflex corner can lie in an ear: the corners that a cut runs along or through,
-  // straight ones, may touch it without spoiling it.
   bool is_ear(CornerTriple corner) {
     const auto [before, tip, after] = corner;
     ++tests_;
@@ -180,7 +180,7 @@ class EarClipper {
                            side_of(tip, after, other) >= -kCollinear;
       if (!covered || other == before || other == tip || other == after) continue;
       const auto [ahead, self, behind] = corner_at(place);
-      if (search_ == Search::FromFirst || side_of(ahead, self, behind) < -kCollinear) return false;
+      if (shape_ == Shape::Simple || side_of(ahead, self, behind) < -kCollinear) return false;
     }
     return true;
   }
@@ -188,7 +188,7 @@ class EarClipper {
   std::span<const DVec2> polygon_;
   double sense_;
   std::vector<uint32_t> left_;
-  Search search_;
+  Shape shape_;
   uint64_t tests_ = 0;
 };
 
@@ -202,7 +202,7 @@ std::vector<CornerTriple> triangulate_polygon(std::span<const DVec2> polygon,
   std::vector<size_t> hole_sizes;
   for (const auto& hole : holes) hole_sizes.push_back(hole.size());
   auto [triangles, by_ears] =
-      EarClipper(points, join_holes(points, polygon.size(), hole_sizes), counter_clockwise, EarClipper::Search::FromEar)
+      EarClipper(points, join_holes(points, polygon.size(), hole_sizes), counter_clockwise, EarClipper::Shape::Joined)
           .clip();
   // The fan that closes what the clipper could not finish may cross the holes; the polygon filled is nearer the truth.
   return by_ears ? std::move(triangles) : triangulate_polygon(polygon);
