@@ -85,5 +85,18 @@ TEST_F(DisplaySection, AMeshSceneShowsItsOwnRowsAndEveryKindTheViewSettings) {
     EXPECT_TRUE(ui.shows({shown, "Properties"})) << shown;
 }
 
+TEST_F(DisplaySection, ACloudShowsItsOwnRowsHoweverItWasSelected) {
+  open_file(files.write("wall.obj", "v 0 0 0\nv 8 0 0\nv 0 0 8\nf 1 2 3\n"));
+  const auto shows_cloud_rows = [&] { return ui.shows({"Point size", "Properties"}) && !ui.shows("Mesh display"); };
+  ui.dialog_answers.push_back(files.write("yard.xyz", "0 0 0\n4 0 0\n0 4 1\n"));
+  ui.choose({"File", "Add Layer…"});
+  finish_jobs();
+  EXPECT_TRUE(shows_cloud_rows()) << "a layer just added";
+  ui.click("wall.obj");
+  EXPECT_TRUE(ui.shows("Mesh display"));
+  ui.click("Reposition");
+  EXPECT_TRUE(shows_cloud_rows()) << "a layer whose reposition icon was clicked";
+}
+
 }  // namespace
 }  // namespace qeb::test

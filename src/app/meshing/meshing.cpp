@@ -78,7 +78,6 @@ void show_derived_mesh(App& app, MeshData mesh, const MeshArrival& arrival) {
     if (arrival.hides_points && item.visible) toggle_item_visibility(app, item.id);
   }
   add_scene_item(app, std::string(arrival.item_name), LayerKind::Mesh, shown, shown.positions.size());
-  scene.selected_kind = LayerKind::Mesh;
   app.messages.status("{} {} triangles. The Scene eyes toggle mesh and cloud.", arrival.status_prefix,
                       format_thousands(shown.triangle_count()));
 }

@@ -56,7 +56,6 @@ void install_dataset(App& app, LoadedDataset dataset, double now, InstallOptions
   scene.scene_origin = dataset.extent().origin;
   scene.scene_bounds = dataset.extent().bounds();
   scene.view_sphere = dataset.view_sphere;
-  scene.selected_kind = dataset.kind();
   add_scene_item(app, dataset.name, dataset.kind(), dataset.extent(), dataset.count());
   take_data(app, dataset);
   if (!scene.is_preview) start_e57_photos(scene);

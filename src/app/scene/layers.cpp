@@ -62,7 +62,7 @@ uint64_t add_scene_item(App& app, std::string name, LayerKind kind, const Extent
   SceneItem& item = app.scene.items.emplace_back(
       SceneItem{.id = app.next_item_id++, .element_count = element_count, .name = std::move(name), .kind = kind});
   item.set_extent(extent);
-  app.scene.selected_layer = item.id;
+  select_layer(app.scene, item.id);
   return item.id;
 }
 
@@ -101,11 +101,16 @@ void toggle_item_visibility(App& app, uint64_t id) {
   if (const auto layer = app.scene.layer_index(id)) app.renderer.set_layer_visible(*layer, item->visible);
 }
 
-void select_item(App& app, uint64_t id) {
-  const SceneItem* item = app.scene.find_item(id);
+void select_layer(SceneState& scene, uint64_t id) {
+  const SceneItem* item = scene.find_item(id);
   if (!item) return;
-  app.scene.selected_layer = id;
-  app.scene.selected_kind = item->kind;
+  scene.selected_layer = id;
+  scene.selected_kind = item->kind;
+}
+
+void select_item(App& app, uint64_t id) {
+  if (!app.scene.find_item(id)) return;
+  select_layer(app.scene, id);
   frame_scene(app);
 }
 

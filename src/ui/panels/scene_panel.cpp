@@ -50,7 +50,7 @@ void reposition_badge_ui(App& app, const SceneItem& item) {
   if (item.kind == LayerKind::PointCloud) {
     const gui::Scope right = gui::right_aligned();
     if (reposition_button(app.scene.layer_placements.contains(item.id))) {
-      app.scene.selected_layer = item.id;
+      select_layer(app.scene, item.id);
       open_reposition(app, item.id);
     }
   }
