@@ -37,8 +37,16 @@ TEST(JobSlot, TellsCancellationFromDeath) {
   cancel_all_jobs();
   EXPECT_EQ(outcome_of(slot).status, JobStatus::Cancelled);
 
-  slot.start("qeb-test", [](Progress&) -> int { throw std::bad_alloc(); });
-  EXPECT_EQ(outcome_of(slot).status, JobStatus::Died);
+  const std::pair<std::function<std::optional<int>(Progress&)>, JobDeath> kDeaths[] = {
+      {[](Progress&) -> std::optional<int> { throw std::bad_alloc(); }, JobDeath::OutOfMemory},
+      {[](Progress&) { return std::optional<int>(); }, JobDeath::GaveUp},
+  };
+  for (const auto& [body, death] : kDeaths) {
+    slot.start("qeb-test", body);
+    const JobPoll<int> ended = outcome_of(slot);
+    EXPECT_EQ(ended.status, JobStatus::Died);
+    EXPECT_EQ(ended.death, death);
+  }
 }
 
 TEST(JobSlot, AReplacedJobIsCancelledAndNeverHeardFrom) {

@@ -98,5 +98,22 @@ TEST_F(DisplaySection, ACloudShowsItsOwnRowsHoweverItWasSelected) {
   EXPECT_TRUE(shows_cloud_rows()) << "a layer whose reposition icon was clicked";
 }
 
+TEST_F(DisplaySection, SurfelsAskForNormalsAgainUnlessMemoryRanOut) {
+  show_cloud(sheet_with_a_field());
+  ui.click("Surfels");
+  const auto end_the_estimate = [&](std::function<std::optional<std::vector<Vec3>>(Progress&)> body) {
+    app.scene.jobs.normals.start("qeb-normals", std::move(body));
+    ui.run_until([&] { return !app.scene.jobs.normals.running(); });
+    ui.settle();
+  };
+  end_the_estimate([](Progress&) { return std::optional<std::vector<Vec3>>(); });
+  EXPECT_TRUE(app.scene.jobs.normals.running() || app.scene.derived.point_normals) << "asked again";
+  finish_jobs();
+  app.scene.derived.point_normals = nullptr;
+  app.scene.derived.surfel_normals_uploaded = false;
+  end_the_estimate([](Progress&) -> std::optional<std::vector<Vec3>> { throw std::bad_alloc(); });
+  EXPECT_FALSE(app.scene.jobs.normals.running() || app.scene.derived.point_normals);
+}
+
 }  // namespace
 }  // namespace qeb::test

@@ -276,6 +276,16 @@ TEST_F(Review, EveryWayOfPickingPicksWhatItShould) {
   EXPECT_THAT(picks(), IsEmpty());
 }
 
+TEST_F(Review, ComponentsOfLabelsThatNoPointHasFailAndSaySo) {
+  review_slabs();
+  app.scene.labels.set_segments(share(std::vector<uint32_t>(app.scene.point_count(), kNoIndex)), 1);
+  ui.settle();
+  ui.click({"Segments", "Review"});
+  finish_jobs();
+  EXPECT_EQ(status(), "Decomposition failed: no point has both a finite position and a label.");
+  EXPECT_EQ(app.messages.notice.value().text, status());
+}
+
 TEST_F(Review, ClassesAreAddedEditedHiddenSoloedAndRemoved) {
   review_slabs();
   const Taxonomy& taxonomy = app.settings.taxonomy;

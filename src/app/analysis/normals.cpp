@@ -52,7 +52,11 @@ void start_normals(App& app) {
 void poll_normals(App& app) {
   auto polled = app.scene.jobs.normals.poll();
   if (polled.result) return take_normals(app, *std::move(polled.result), "Normals ready.");
-  if (polled.ended()) app.scene.derived.normals_unavailable = true;
+  // Only a want of memory is sure to come again; surfels then stop asking until the points change or they are switched
+  // on anew. A job that ended otherwise is started again by the next frame that needs it.
+  if (polled.status == JobStatus::Died && polled.death == JobDeath::OutOfMemory) {
+    app.scene.derived.normals_unavailable = true;
+  }
 }
 
 bool compute_normals_now(SceneState& scene) {

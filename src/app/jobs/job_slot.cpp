@@ -12,7 +12,8 @@ namespace qeb {
 
 struct JobHandle::State {
   Progress progress;
-  std::shared_ptr<void> result;  // The worker's until `ended` is set.
+  std::shared_ptr<void> result;  // The worker's until `ended` is set, like `death`.
+  JobDeath death = JobDeath::GaveUp;
   std::atomic<bool> ended = false;
 };
 
@@ -83,12 +84,14 @@ void JobHandle::start_erased(std::string thread_name, uint64_t total, ErasedBody
     try {
       state->result = std::exchange(body, nullptr)(state->progress);
     } catch (const std::bad_alloc&) {
+      state->death = JobDeath::OutOfMemory;
       log::error("qeb::app::jobs", "{} ran out of memory", os::current_thread_name());
     }
     finish(std::move(state));
   });
   if (thread) return thread->detach();
   log::error("qeb::app::jobs", "could not start {}: {}", thread_name, thread.error().chain());
+  state_->death = JobDeath::NoThread;
   finish(state_);
 }
 
@@ -100,7 +103,16 @@ JobPoll<std::shared_ptr<void>> JobHandle::poll_erased() {
   stop_awaiting(state.get());
   const bool cancelled = state->progress.cancelled();
   if (state->result) return {JobStatus::Done, std::move(state->result), cancelled};
-  return {cancelled ? JobStatus::Cancelled : JobStatus::Died, std::nullopt, cancelled};
+  return {cancelled ? JobStatus::Cancelled : JobStatus::Died, std::nullopt, cancelled, state->death};
+}
+
+std::string_view job_death_reason(JobDeath death) {
+  switch (death) {
+    case JobDeath::GaveUp: break;
+    case JobDeath::OutOfMemory: return "there was not enough memory";
+    case JobDeath::NoThread: return "no thread could be started for it";
+  }
+  return "it ended without a result";
 }
 
 bool any_job_running() {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/progress.h"
 
@@ -18,14 +19,24 @@ enum class JobStatus {
   Running,
   Done,       // With a result, even if it was asked to stop.
   Cancelled,  // Without a result, after being asked to stop.
-  Died,       // Without a result for any other reason: no thread, no memory, or it gave up.
+  Died,       // Without a result for any other reason: see `JobDeath`.
 };
+
+enum class JobDeath : uint8_t {
+  GaveUp,       // It returned no result of its own accord.
+  OutOfMemory,  // An allocation failed.
+  NoThread,     // None could be started for it.
+};
+
+// Why a job died, in words that end a sentence such as "Segmentation failed: …".
+std::string_view job_death_reason(JobDeath death);
 
 template <class R>
 struct JobPoll {
   JobStatus status = JobStatus::Idle;
   std::optional<R> result;
   bool cancel_requested = false;
+  JobDeath death = JobDeath::GaveUp;  // Only meaningful when it died.
 
   bool ended() const { return status != JobStatus::Idle && status != JobStatus::Running; }
 };
@@ -80,7 +91,7 @@ class JobSlot : public JobHandle {
   // Never blocks. The end of a job is reported once and empties the slot.
   JobPoll<R> poll() {
     const auto erased = poll_erased();
-    JobPoll<R> polled{.status = erased.status, .cancel_requested = erased.cancel_requested};
+    JobPoll<R> polled{.status = erased.status, .cancel_requested = erased.cancel_requested, .death = erased.death};
     if (erased.result) polled.result.emplace(std::move(*static_cast<R*>(erased.result->get())));
     return polled;
   }

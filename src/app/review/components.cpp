@@ -13,7 +13,7 @@
 namespace qeb {
 
 struct DecomposeJobResult {
-  PrimDecomposition decomposition;
+  Result<PrimDecomposition> decomposition;  // A failure says why there is none.
   GroupingSource source;
   bool from_cache = false;
 };
@@ -27,6 +27,9 @@ constexpr uint64_t kDecompositionBytesPerPoint = 28;
 
 // Beyond this factor over the voxel that was asked for, thin things no longer come apart.
 constexpr float kTolerableCoarsening = 2;
+
+constexpr std::string_view kNoFinitePoint = "no point has a finite position";
+constexpr std::string_view kNoLabelledPoint = "no point has both a finite position and a label";
 
 struct DecomposeJob {
   PrimaryPoints points;
@@ -42,7 +45,8 @@ struct DecomposeJob {
     }
     auto built = labels ? decompose_from_labels(positions, *labels, up, prim_settings(), progress)
                         : decompose_primitives(positions, up, prim_settings(), progress);
-    if (!built) return std::nullopt;
+    if (!built && progress.cancelled()) return std::nullopt;
+    if (!built) return DecomposeJobResult{fail("{}", labels ? kNoLabelledPoint : kNoFinitePoint), source};
     if (cache_source) std::ignore = save_prim_cache(*built, *cache_source);
     return DecomposeJobResult{*std::move(built), source};
   }
@@ -58,7 +62,7 @@ void warn_if_coarse(Messages& messages, const PrimDecomposition& decomposition) 
 }
 
 std::string describe_components(const SceneState& scene, const DecomposeJobResult& result) {
-  const auto& components = result.decomposition.supers;
+  const auto& components = result.decomposition->supers;
   const std::string count = format_thousands(components.size());
   if (result.source.kind != Source::Primitives) {
     return fmt::format("{} components from {}", count, grouping_source_name(scene, result.source));
@@ -155,16 +159,19 @@ void poll_decomposition(App& app) {
   SceneState& scene = app.scene;
   auto polled = scene.jobs.decomposition.poll();
   if (!polled.ended()) return;
-  if (!polled.result) {
+  if (!polled.result || !polled.result->decomposition) {
     scene.review->review_open &= scene.review->grid.has_value();
-    return app.messages.status("Decomposition cancelled.");
+    if (polled.status == JobStatus::Cancelled) return app.messages.status("Decomposition cancelled.");
+    return app.messages.notify_error("Decomposition failed: {}.", polled.result
+                                                                      ? polled.result->decomposition.error().chain()
+                                                                      : std::string(job_death_reason(polled.death)));
   }
 
   apply_review_labels(app);
-  warn_if_coarse(app.messages, polled.result->decomposition);
+  warn_if_coarse(app.messages, *polled.result->decomposition);
   const std::string components = describe_components(scene, *polled.result);
   forget_components(scene);
-  scene.derived.decomposition = std::make_shared<const PrimDecomposition>(std::move(polled.result->decomposition));
+  scene.derived.decomposition = std::make_shared<const PrimDecomposition>(*std::move(polled.result->decomposition));
   scene.review->grouping_source = polled.result->source;
   scene.review->decomposition_stamp = ++scene.review->decompositions_made;
   open_review_grid(app);
