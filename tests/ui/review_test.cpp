@@ -276,6 +276,30 @@ TEST_F(Review, EveryWayOfPickingPicksWhatItShould) {
   EXPECT_THAT(picks(), IsEmpty());
 }
 
+TEST_F(Review, PointsOfNoComponentStayInSightWhileTheGridHidesOthers) {
+  review_slabs();
+  // The last slab has no segment, so grouping by segments leaves its points out of every component.
+  std::vector<uint32_t> segments = point_supers(*grid().decomposition);
+  std::vector<uint32_t> outside;
+  for (uint32_t i = 0; i < segments.size(); ++i) {
+    if (segments[i] == grid().order[15]) outside.push_back(i);
+  }
+  for (const uint32_t i : outside) segments[i] = kNoIndex;
+  app.scene.labels.set_segments(share(std::move(segments)), kSlabs);
+  ui.settle();
+  ui.click({"Segments", "Review"});
+  finish_jobs();
+  ASSERT_EQ(grid().size(), kSlabs - 1);
+
+  paint(0, '2');
+  ui.click("hide labelled (1)");
+  const PointColourFn colour_of = point_colour_source(app).colour_of;
+  uint32_t painted = 0;
+  while (super_of_point(*grid().decomposition, painted) != grid().order[0]) ++painted;
+  EXPECT_FALSE(colour_of(painted));
+  for (const uint32_t i : outside) ASSERT_EQ(colour_of(i), Rgb8(60, 60, 66)) << i;
+}
+
 TEST_F(Review, ComponentsOfLabelsThatNoPointHasFailAndSaySo) {
   review_slabs();
   app.scene.labels.set_segments(share(std::vector<uint32_t>(app.scene.point_count(), kNoIndex)), 1);

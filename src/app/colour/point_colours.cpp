@@ -32,12 +32,13 @@ std::optional<std::vector<uint8_t>> visible_components(const SceneState& scene) 
   return grid ? point_visibility_mask(*grid, scene.labels.class_layers) : std::nullopt;
 }
 
+// The grid hides only what it shows as tiles: a point in no component stays.
 PointColouring without_hidden_components(const SceneState& scene, PointColouring colouring) {
   auto visible = visible_components(scene);
   if (!visible) return colouring;
   return {[decomposition = scene.derived.decomposition, visible = share(std::move(*visible)),
            colour_of = std::move(colouring.colour_of)](uint32_t i) {
-            return at_or(*visible, super_of_point(*decomposition, i), 0) ? colour_of(i) : std::nullopt;
+            return at_or(*visible, super_of_point(*decomposition, i), 1) ? colour_of(i) : std::nullopt;
           },
           true};
 }
