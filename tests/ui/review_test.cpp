@@ -276,6 +276,28 @@ TEST_F(Review, EveryWayOfPickingPicksWhatItShould) {
   EXPECT_THAT(picks(), IsEmpty());
 }
 
+TEST_F(Review, ACtrlClickSelectsWhileMeasuringAndTheSectionCameraOnlyMovesTheView) {
+  review_slabs();
+  app.view.camera.pitch = 1.5f;
+  app.view.camera.distance *= 2;  // Clear of the panel.
+  ui.choose({"Measure", "Point"});
+  ui.click_at(on_screen(15), gui::kCtrl);
+  EXPECT_EQ(status(), "1 components selected.");
+  EXPECT_TRUE(app.scene.measurement.a) << "the measure tool took the pick too";
+  ui.click("clear");
+  ui.click("Measure");
+
+  ui.choose({"2D sections & floor plans", "Floor plan", "View 2D"});
+  ASSERT_TRUE(app.view.camera.orthographic());
+  const std::string before = status();
+  ui.click_at(on_screen(15), gui::kCtrl);
+  ui.click_at(on_screen(15), {}, gui::Button::secondary);
+  ui.drag({on_screen(10) - Vec2(8), on_screen(10) + Vec2(8)}, gui::kCtrl);
+  EXPECT_THAT(picks(), IsEmpty());
+  EXPECT_FALSE(grid().focused);
+  EXPECT_EQ(status(), before);
+}
+
 TEST_F(Review, PointsOfNoComponentStayInSightWhileTheGridHidesOthers) {
   review_slabs();
   // The last slab has no segment, so grouping by segments leaves its points out of every component.

@@ -27,14 +27,14 @@ void record_layout(View& view, gui::Rect rect) {
   view.viewport_px = {pixels(rect.width()), pixels(rect.height())};
 }
 
+// The 2D section camera only pans and zooms. In 3D a pick for the measure tool comes first, so that a selection made
+// by the same click has the last word.
 void handle_input(App& app, const gui::Canvas& view) {
-  if (select_in_viewport(app, view)) return;
-  if (view.clicked && view.pointer) {
-    measure_at_cursor(app, *view.pointer);
-    select_graph_node_at(app, *view.pointer);
-  }
+  if (view.clicked && view.pointer) select_graph_node_at(app, *view.pointer);
   if (app.scene.section.state == SectionState::View2d) return navigate_section_view(app, view);
+  if (view.clicked && view.pointer) measure_at_cursor(app, *view.pointer);
   focus_on_double_click(app, view);
+  if (select_in_viewport(app, view)) return;
   if (app.view.fly_mode) return navigate_flying(app, view);
   navigate_orbit(app.view.camera, view);
 }
