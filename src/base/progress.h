@@ -23,6 +23,10 @@ struct Progress {
   std::atomic<bool> finished = false;
   std::atomic<LoadStage> stage = LoadStage::Loading;
   std::atomic<bool> cancel = false;
+  // Kept by `begin_remainder` and `fraction`: the share of the bar filled before the stretch that `done` and `total`
+  // count, and the most that `fraction` has said.
+  std::atomic<float> earlier_share = 0;
+  mutable std::atomic<float> shown_share = 0;
 
   void add(uint64_t units) { done.fetch_add(units, std::memory_order_relaxed); }
 
@@ -37,7 +41,11 @@ struct Progress {
   // For `QEB_TRY(progress.check_cancelled());` at a checkpoint.
   Status check_cancelled() const { return cancelled() ? Status(fail_cancelled()) : Status(); }
 
-  // From 0 to 1; 0 while the total is unknown.
+  // Begins another stretch of work in what is left of the bar: `done` and `total` start again, and what was shown
+  // stays. Only the worker calls it.
+  void begin_remainder();
+
+  // From 0 to 1, and never less than it said before, whatever `done` and `total` do.
   float fraction() const;
 };
 

@@ -20,6 +20,7 @@ namespace {
 Result<PointCloud> load_las(const fs::path& path, Progress& progress) {
   auto cloud = read_las_fast(path, std::nullopt, progress);
   if (cloud || cloud.error().is_cancellation()) return cloud;
+  progress.begin_remainder();
   return read_las_serial(path, progress);
 }
 
@@ -27,6 +28,7 @@ Result<PointCloud> load_laz(const fs::path& path, Progress& progress) {
   auto cloud = read_laz_parallel(path, std::nullopt, progress);
   if (cloud || cloud.error().is_cancellation()) return cloud;
   log::warn("qeb_io", "fast LAZ path failed ({}); falling back to serial reader", cloud.error().chain());
+  progress.begin_remainder();
   return read_las_serial(path, progress);
 }
 

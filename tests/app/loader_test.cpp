@@ -113,6 +113,28 @@ TEST_F(Loading, OnlyAFirstReadOfASceneShowsPreviews) {
   finish_jobs([&] { poll_loader(app, 0); });
 }
 
+TEST_F(Loading, TheBarKeepsWhatThePreviewsFilled) {
+  std::vector<fixtures::LasPoint> points;
+  for (int i = 0; i < 10'000; ++i) points.push_back({{i % 100, i / 100, i % 7}});
+  const fs::path path = folder / "large.las";
+  test::must(os::write_file(path, fixtures::write_las(points, 0)));
+  const test::ScopedEnv small_previews("QEB_PREVIEW_PTS", "500");
+  const test::ScopedEnv out_of_core("QEB_RAM_BUDGET_MB", "0");
+  // Another build of the file holds the load after its previews.
+  const os::File other_build = test::must(os::File::open(path));
+  ASSERT_TRUE(other_build.try_lock());
+
+  auto [sender, receiver] = make_channel<LoadedDataset>();
+  Progress progress;
+  std::jthread load([&, sender = std::move(sender)] { std::ignore = load_dataset_thread(path, "", sender, progress); });
+  EXPECT_TRUE(receiver.receive() && receiver.receive());
+  while (progress.stage == LoadStage::Previewing) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Decoding is a third of a preview, and the second preview adds to the first.
+  EXPECT_GT(progress.fraction(), 1.0f / 3);
+  progress.cancel = true;
+}
+
 TEST(ViewSphere, IgnoresStrayPoints) {
   std::vector<Vec3> sample(200);
   for (size_t i = 0; i < sample.size(); ++i) sample[i] = Vec3(i % 11, 0, 0);

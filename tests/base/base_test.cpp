@@ -4,6 +4,7 @@
 #include "base/env.h"
 #include "base/json.h"
 #include "base/log.h"
+#include "base/progress.h"
 #include "os/file.h"
 #include "support/support.h"
 
@@ -101,6 +102,23 @@ TEST(Channel, DeliversInOrderThenDisconnects) {
   EXPECT_TRUE(receiver.disconnected());
   const Sender<int> orphan = make_channel<int>().first;
   EXPECT_FALSE(orphan.send(1));
+}
+
+TEST(Progress, TheBarOnlyMovesForward) {
+  Progress progress;
+  progress.total = 100;
+  progress.done = 40;
+  EXPECT_FLOAT_EQ(progress.fraction(), 0.4f);
+  progress.total = 400;
+  EXPECT_FLOAT_EQ(progress.fraction(), 0.4f) << "a total that grows holds the bar";
+
+  progress.begin_remainder();
+  EXPECT_FLOAT_EQ(progress.fraction(), 0.4f) << "until the next stretch has a total";
+  progress.total = 10;
+  progress.done = 5;
+  EXPECT_FLOAT_EQ(progress.fraction(), 0.7f);
+  progress.done = 20;
+  EXPECT_FLOAT_EQ(progress.fraction(), 1);
 }
 
 TEST(Json, KeepsKeyOrderAndFloatDigits) {

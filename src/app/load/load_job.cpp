@@ -21,6 +21,8 @@ void send_previews(const fs::path& path, const std::string& name, const Sender<L
   const uint64_t first_budget = env::number<uint64_t>("QEB_PREVIEW_PTS").value_or(kDefaultPreviewPoints);
   for (const uint64_t budget : {first_budget, saturating_mul(first_budget, kSecondPreviewFactor)}) {
     auto cloud = load_preview(path, budget, progress);
+    // Each read counts its own points; the bar goes on from where the last one left it.
+    progress.begin_remainder();
     if (!cloud) break;
     auto store = build_point_store(*std::move(cloud));
     if (!store) break;
@@ -28,7 +30,6 @@ void send_previews(const fs::path& path, const std::string& name, const Sender<L
     previews.send({name, *std::move(store), sphere});
   }
   progress.stage = LoadStage::Loading;
-  progress.done = 0;
 }
 
 // The index does not keep the cameras of a glTF file, so they are read again.
@@ -71,6 +72,7 @@ Result<LoadedDataset> load_dataset_thread(const fs::path& path, const std::strin
   if (built && *built) return from_index(path, name, **std::move(built), progress);
   QEB_TRY(progress.check_cancelled());
   if (!built) log::plain("[qeb] external index build failed: {}", built.error().chain());
+  progress.begin_remainder();
   return from_full_read(path, name, progress);
 }
 

@@ -8,9 +8,6 @@
 namespace qeb {
 namespace {
 
-// Decoding is the first third of a load; ordering the points and measuring their sizes follow.
-constexpr uint64_t kPassesPerLoad = 3;
-
 // `refusal` ends the message for a compressed or unknown format.
 Result<Bytes> las_record_bytes(Bytes file, const LasHeaderInfo& header, std::string_view refusal) {
   if (header.compressed || header.format > kLastLasFormat) {
@@ -20,7 +17,7 @@ Result<Bytes> las_record_bytes(Bytes file, const LasHeaderInfo& header, std::str
 }
 
 Result<PointCloud> decode_as_first_pass(Bytes records, const LasHeaderInfo& header, Progress& progress) {
-  progress.total = kPassesPerLoad * (records.size() / header.record_length);
+  progress.total = kLasLoadPasses.total * (records.size() / header.record_length);
   return decode_las_records(records, header, progress);
 }
 

@@ -7,10 +7,6 @@
 namespace qeb {
 namespace {
 
-// Decompressing and decoding are half of a load; ordering the points and measuring their sizes follow.
-constexpr uint64_t kDecodingPasses = 2;
-constexpr uint64_t kPassesPerLoad = 4;
-
 struct LazSource {
   os::MappedFile file;
   LasHeaderInfo header;
@@ -35,14 +31,14 @@ Result<PointCloud> decompress_laz_chunks(const LazSource& source, std::span<cons
   for (const laz::LazChunk& chunk : chunks) first_rows.push_back(first_rows.back() + chunk.point_count);
   const uint64_t count = first_rows.back();
   if (count > plausible_laz_points(source.file.bytes())) return fail("the LAZ file is very small for {} points", count);
-  progress.total = kPassesPerLoad * count;
+  progress.total = kLazLoadPasses.total * count;
 
   LasCloudBuilder builder(source.header, source.header.extent());
   QEB_TRY(builder.resize(count));
   QEB_TRY(run_tasks(chunks.size(), progress, [&](size_t i) {
     return source.decompressor.decode(chunks[i], laz::Fields::Displayed, [&](uint64_t first_point, Bytes records) {
       builder.decode(records, first_rows[i] + (first_point - chunks[i].first_point));
-      progress.add(kDecodingPasses * (records.size() / source.header.record_length));
+      progress.add(kLazLoadPasses.decoding * (records.size() / source.header.record_length));
       return progress.check_cancelled();
     });
   }));

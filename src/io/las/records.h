@@ -110,7 +110,17 @@ class LasCloudBuilder {
   LargeVector<Rgb16> colors_;  // Empty for a format without colour.
 };
 
-// One point per record, with "intensity" and "classification" columns and the header's extent.
+// A load's progress in passes over the points: decoding them, then ordering them and measuring their sizes, which take
+// two. Decompressing makes decoding count twice.
+struct LoadPasses {
+  uint64_t decoding;
+  uint64_t total;
+};
+inline constexpr LoadPasses kLasLoadPasses{.decoding = 1, .total = 3};
+inline constexpr LoadPasses kLazLoadPasses{.decoding = 2, .total = 4};
+
+// One point per record, with "intensity" and "classification" columns and the header's extent. Adds a pass of progress
+// for each record.
 Result<PointCloud> decode_las_records(Bytes records, const LasHeaderInfo& header, Progress& progress);
 
 }  // namespace qeb

@@ -36,12 +36,13 @@ Result<PointCloud> read_points(const SerialSource& source, Progress& progress) {
   const LasHeaderInfo& header = source.header;
   const DVec3 centre = header.extent().origin;
   LasCloudBuilder builder(header, {.origin = is_finite(centre) ? centre : header.offset});
-  progress.total = header.point_count;
+  const LoadPasses passes = header.compressed ? kLazLoadPasses : kLasLoadPasses;
+  progress.total = saturating_mul(passes.total, header.point_count);
   const auto add_records = [&](uint64_t first, Bytes records) -> Status {
     const uint64_t count = records.size() / header.record_length;
     if (first + count > builder.size()) QEB_TRY(builder.resize(std::min(2 * (first + count), header.point_count)));
     builder.decode(records, first);
-    progress.add(count);
+    progress.add(passes.decoding * count);
     return progress.check_cancelled();
   };
   QEB_TRY(source.records.decode_in_order(header.point_count, laz::Fields::Displayed, add_records));

@@ -72,6 +72,20 @@ TEST_F(Las, TheSerialReaderTakesWhatTheFastOnesRefuse) {
   EXPECT_EQ(error("laz", laz), "reading LAS point: the compressed points are damaged or cut short");
 }
 
+TEST_F(Las, TheSerialReaderLeavesTheIndexItsShareOfTheBar) {
+  const auto las = write_las(survey(3000), 3);
+  auto laz = must(compress_las(las, {1100}));
+  laz.resize(laz.size() - 12);
+  // Decoding is a third of the load of an uncompressed file, and half of that of a compressed one.
+  const std::tuple<std::string_view, std::vector<uint8_t>, float> kCases[] = {
+      {"laz", las, 1.0f / 3}, {"las", laz, 0.5f}, {"laz", laz, 0.5f}};
+  for (const auto& [extension, file, share] : kCases) {
+    Progress progress;
+    must(load_file(write(extension, file), progress));
+    EXPECT_FLOAT_EQ(progress.fraction(), share) << extension;
+  }
+}
+
 TEST_F(Las, AHighlyCompressibleFileLosesNoPoints) {
   const auto laz = must(compress_las(write_las(std::vector<LasPoint>(100'000), 0)));
   ASSERT_LT(8 * laz.size(), 100'000);
