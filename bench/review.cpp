@@ -21,6 +21,7 @@ constexpr Vec2 kWindowSize{1440, 900};
 
 struct NoDesktop : gui::Platform {
   std::optional<fs::path> choose_file(const gui::FileRequest&) override { return std::nullopt; }
+  double current_time() override { return 0; }
   std::string clipboard() override { return {}; }
   void set_clipboard(const std::string&) override {}
 };

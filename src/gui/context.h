@@ -15,6 +15,8 @@ class Platform {
  public:
   virtual ~Platform() = default;
   virtual std::optional<std::filesystem::path> choose_file(const FileRequest& request) = 0;
+  // The clock of `FrameInput::time`, read now.
+  virtual double current_time() = 0;
   virtual std::string clipboard() = 0;
   virtual void set_clipboard(const std::string& text) = 0;
 };

@@ -1,4 +1,5 @@
-// The system's file dialogs. Each blocks the frame and gives nothing when it is cancelled.
+// The system's file dialogs. Each blocks the frame, which then goes on at the time of the answer, and gives nothing
+// when it is cancelled.
 #pragma once
 
 #include <filesystem>

@@ -49,7 +49,8 @@ inline constexpr Modifiers kCtrl{.ctrl = true};
 inline constexpr Modifiers kShift{.shift = true};
 inline constexpr Modifiers kAlt{.alt = true};
 
-// The clock at the start of this frame, and its step since the last one, in seconds.
+// The clock at the start of this frame, and its step since the last one, in seconds. After a file dialog the clock
+// reads the time of its answer.
 double frame_time();
 float frame_step();
 // What the last frame took to lay out and draw, without its wait for the display or for input.

@@ -184,6 +184,7 @@ void Driver::save_screenshot(const fs::path& png) {
 
 std::optional<fs::path> Driver::choose_file(const gui::FileRequest& request) {
   dialogs_shown.push_back(request);
+  time_ += dialog_seconds;
   if (dialog_answers.empty()) return std::nullopt;
   const fs::path answer = dialog_answers.front();
   dialog_answers.pop_front();

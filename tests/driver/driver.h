@@ -36,8 +36,9 @@ class Driver : gui::Platform {
   // Off, frames are laid out but not drawn, and no paint callback runs.
   bool paints_every_frame = false;
   std::string clipboard_text;
-  // Each file dialog takes the first answer, and is cancelled when there is none.
+  // Each file dialog takes the first answer, and is cancelled when there is none. It is open for `dialog_seconds`.
   std::deque<std::filesystem::path> dialog_answers;
+  double dialog_seconds = 0;
   std::vector<gui::FileRequest> dialogs_shown;
 
   const gui::FrameOutput& frame();
@@ -87,6 +88,7 @@ class Driver : gui::Platform {
   void paint();
 
   std::optional<std::filesystem::path> choose_file(const gui::FileRequest& request) override;
+  double current_time() override { return time_; }
   std::string clipboard() override { return clipboard_text; }
   void set_clipboard(const std::string& text) override { clipboard_text = text; }
 

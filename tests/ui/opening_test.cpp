@@ -162,6 +162,33 @@ TEST_F(OpeningTest, TheStripFollowsALoadEstimatesTheRestAndCancels) {
   EXPECT_TRUE(ui.shows("Load cancelled."));
 }
 
+TEST_F(OpeningTest, TheTimeLeftCountsFromTheAnswerOfTheOpenDialog) {
+  std::vector<fixtures::LasPoint> points;
+  for (int i = 0; i < 10'000; ++i) points.push_back({{i % 100, i / 100, i % 7}});
+  const fs::path path = files / "large.las";
+  must(os::write_file(path, fixtures::write_las(points, 0)));
+  const ScopedEnv small_previews("QEB_PREVIEW_PTS", "500");
+  const ScopedEnv out_of_core("QEB_RAM_BUDGET_MB", "0");
+  // Another build of the file holds the load after its previews.
+  const os::File other_build = must(os::File::open(path));
+  ASSERT_TRUE(other_build.try_lock());
+
+  ui.dialog_seconds = 600;
+  const double asked_at = ui.now();
+  ui.dialog_answers.push_back(path);
+  ui.choose({"File", "Open…"});
+  ui.run_until([&] { return app.scene.point_count() > 0; });
+  EXPECT_GE(app.loader.load_started_at.value(), asked_at + ui.dialog_seconds);
+  EXPECT_FALSE(ui.shows_text_containing(" left"));
+  ui.advance(3);
+  const auto& items = ui.last_frame().items;
+  const auto estimate =
+      std::ranges::find_if(items, [](const gui::Item& item) { return item.label.ends_with(" left"); });
+  ASSERT_NE(estimate, items.end());
+  EXPECT_THAT(estimate->label, testing::MatchesRegex(".*% · [0-9]s left")) << "the previews took a third at least";
+  cancel_all_jobs();
+}
+
 TEST_F(OpeningTest, ALargeFileShowsAPreviewAndItsResultKeepsTheUsersView) {
   std::vector<fixtures::LasPoint> points;
   for (int i = 0; i < 10'000; ++i) points.push_back({{i % 100, i / 100, i % 7}});

@@ -184,6 +184,8 @@ std::optional<fs::path> Window::choose_file(const FileRequest& request) {
   return path;
 }
 
+double Window::current_time() { return glfwGetTime(); }
+
 std::string Window::clipboard() {
   const char* text = glfwGetClipboardString(window_);
   return text ? text : "";

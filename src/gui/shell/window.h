@@ -45,6 +45,7 @@ class Window final : Platform {
   void watch_drags();
 
   std::optional<std::filesystem::path> choose_file(const FileRequest& request) override;
+  double current_time() override;
   std::string clipboard() override;
   void set_clipboard(const std::string& text) override;
 
