@@ -40,6 +40,8 @@ constexpr StepText kSteps[kTourStepCount] = {
 };
 
 constexpr float kSlideInSeconds = 0.7f;
+// A little past the slide-in, so that it is drawn where it stops.
+constexpr float kSlideInRepaintSeconds = 0.8f;
 constexpr float kCelebrationSeconds = 1.8f;
 
 float wave(double radians_per_second) { return static_cast<float>(std::sin(radians_per_second * gui::frame_time())); }
@@ -61,6 +63,7 @@ void spotlight(gui::Rect control) {
   halo(14 + 5 * pulse, 40 + 40 * pulse);
   halo(8 + 3 * pulse, 90 + 60 * pulse);
   painter.stroke_rect(control.expanded(4), {2.2f, theme::kAccent}, 9);
+  gui::repaint();
 }
 
 void tour_step_dots(int step) {
@@ -130,6 +133,7 @@ void tour_card(App& app, float seconds_shown) {
 void confetti(Vec2 origin, float seconds) {
   constexpr int kParticles = 26;
   if (seconds >= kCelebrationSeconds) return;
+  gui::repaint();
   const gui::Painter painter = gui::foreground_painter().faded(0.9f * (1 - seconds / kCelebrationSeconds));
   for (int particle = 0; particle < kParticles; ++particle) {
     const auto i = static_cast<float>(particle);
@@ -154,10 +158,11 @@ void tour_overlay_ui(App& app) {
   const auto anchors = std::exchange(tour.tour_anchors, {});
   if (const auto anchor = anchors.find(tour.step); anchor != anchors.end())
     spotlight({anchor->second.first, anchor->second.second});
-  tour_card(app, static_cast<float>(now - *tour.shown_at));
+  const auto seconds_shown = static_cast<float>(now - *tour.shown_at);
+  tour_card(app, seconds_shown);
   if (tour.last_step_reached_at)
     confetti(gui::last_rect().at(gui::anchor::kTop), static_cast<float>(now - *tour.last_step_reached_at));
-  gui::repaint();
+  if (seconds_shown < kSlideInRepaintSeconds || tour_step_done(app)) gui::repaint();
 }
 
 void mark_tour_anchor(App& app, TourStep step, gui::Rect rect) {

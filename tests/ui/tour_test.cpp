@@ -27,6 +27,14 @@ TEST_F(TourTest, LeadsAFirstStartFromTheDemoCityToTheEnd) {
   EXPECT_FALSE(tour_at_startup().running);
 }
 
+TEST_F(TourTest, RestsUntilSomethingMoves) {
+  ui.paints_every_frame = true;
+  ui.move_to({700, 400});
+  EXPECT_EQ(ui.frame().repaint_after, 0.12) << "the card has slid in";
+  ui.choose({"Start the tour", "Next"});
+  EXPECT_EQ(ui.frame().repaint_after, 0) << "the rings around the fly button pulse";
+}
+
 TEST_F(TourTest, SpotlightsItsControlAndCanBeSkippedAndReplayed) {
   ui.choose({"Start the tour", "Next", "Next", "Next"});
   const gui::Bitmap picture = ui.screenshot();
