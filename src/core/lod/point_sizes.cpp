@@ -1,6 +1,7 @@
 #include "core/lod/point_sizes.h"
 
 #include "base/log.h"
+#include "base/memory_share.h"
 #include "base/parallel.h"
 #include "base/radix_sort.h"
 #include "core/lod/octree.h"
@@ -24,12 +25,18 @@ constexpr int64_t kMaxRings = 3;
 // No level lies further than this above the cloud's median: twice its radius.
 constexpr int kLevelsAboveMedian = 10;
 
+// What measuring a group holds per point: its store position, its cell twice over while the cells are sorted, or its
+// cell and its position after that, and a share of the cells' keys and starts.
+constexpr uint64_t kGroupBytesPerPoint = 40;
+
 using StorePositions = LargeVector<uint32_t>;
 
 // The points of one group, bucketed into cubic cells that are sorted by x, then y, then z.
 class CellGroup {
  public:
-  CellGroup(std::span<const Vec3> positions, float edge) {
+  // Takes `positions` and lets them go before it sorts; `position_of(i)` gives the i-th of them again.
+  template <class PositionOf>
+  CellGroup(LargeVector<Vec3> positions, float edge, PositionOf position_of) {
     Bounds bounds;
     for (const Vec3 position : positions) bounds.add(position);
     const auto cell_of = [&](Vec3 position) {
@@ -47,11 +54,16 @@ class CellGroup {
 
     members_.resize(positions.size());
     for (uint32_t i = 0; i < positions.size(); ++i) members_[i] = {key_of(cell_of(positions[i])), i};
+    positions = {};
     radix_sort(members_, key_of(last_cell_), [](const Member& member) { return member.key; });
 
-    positions_.resize(positions.size());
+    size_t cells = 0;
+    for (size_t i = 0; i < members_.size(); ++i) cells += i == 0 || members_[i].key != members_[i - 1].key;
+    keys_.reserve(cells);
+    starts_.reserve(cells + 1);
+    positions_.resize(members_.size());
     for (size_t i = 0; i < members_.size(); ++i) {
-      positions_[i] = positions[members_[i].index];
+      positions_[i] = position_of(members_[i].index);
       if (i > 0 && members_[i].key == members_[i - 1].key) continue;
       keys_.push_back(uint64_t{members_[i].key});
       starts_.push_back(i);
@@ -146,16 +158,17 @@ void append_range(StorePositions& positions, uint64_t begin, uint64_t end) {
 }
 
 struct SizeMeasurement {
-  Points points;
+  std::span<PackedPoint> points;
   std::span<const LodNode> nodes;
   std::vector<uint64_t> ends;
   float cap;
-  std::span<uint8_t> levels;
+  MemoryShare& memory;
 
   // `members` starts as the representatives of ancestors that lie in this node's cube.
   void measure_subtree_sizes(size_t index, StorePositions members) const {
     const LodNode& node = nodes[index];
     if (node.is_leaf() || members.size() + (ends[index] - node.first) <= kMaxGroupPoints) {
+      const MemoryShare::Lease lease(memory, (members.size() + (ends[index] - node.first)) * kGroupBytesPerPoint);
       append_range(members, node.first, ends[index]);
       return measure_group_sizes(members, node.radius);
     }
@@ -167,13 +180,17 @@ struct SizeMeasurement {
       const uint8_t octant = octant_of(points[position].pos, node.centre);
       (node.children[octant] < 0 ? childless : handed_down[octant]).push_back(position);
     }
-    if (!childless.empty()) measure_group_sizes(childless, node.radius);
+    if (!childless.empty()) {
+      const MemoryShare::Lease lease(memory, childless.size() * kGroupBytesPerPoint);
+      measure_group_sizes(childless, node.radius);
+    }
     const auto measure_child = [&](size_t octant) {
       if (node.children[octant] >= 0) measure_subtree_sizes(node.children[octant], std::move(handed_down[octant]));
     };
     parallel_for(handed_down.size(), measure_child, 1);
   }
 
+  // Writes each point's level into its alpha byte, which nothing reads until every group is measured.
   void measure_group_sizes(std::span<const uint32_t> members, float node_radius) const {
     LargeVector<Vec3> positions(members.size());
     for (size_t i = 0; i < members.size(); ++i) positions[i] = points[members[i]].pos;
@@ -184,30 +201,34 @@ struct SizeMeasurement {
                                     ? node_edge / std::sqrt(static_cast<float>(members.size()))
                                     : overall.spacing;
 
-    const CellGroup cells(positions, std::fmax(kSpacingsPerCell * group_spacing, kMinRadius));
+    const CellGroup cells(std::move(positions), std::fmax(kSpacingsPerCell * group_spacing, kMinRadius),
+                          [&](uint32_t i) { return points[members[i]].pos; });
     for (size_t cell = 0; cell < cells.cell_count(); ++cell) {
       const uint8_t level = size_level_of(disc_radius(cells.spacing_around(cell), group_spacing, cap));
-      cells.for_each_member(cell, [&](uint32_t i) { levels[members[i]] = level; });
+      cells.for_each_member(cell, [&](uint32_t i) { set_level(members[i], level); });
     }
   }
+
+  void set_level(size_t i, uint8_t level) const { points[i].color = with_alpha(points[i].color, level); }
 };
 
-int median_level(std::span<const uint8_t> levels) {
-  const auto histograms = parallel_map_chunks(levels.size(), size_t{1} << 20, [&](Chunk chunk) {
+int median_level(Points points) {
+  const auto histograms = parallel_map_chunks(points.size(), size_t{1} << 20, [&](Chunk chunk) {
     std::array<uint32_t, 256> histogram{};
-    for (size_t i = chunk.begin; i < chunk.end; ++i) ++histogram[levels[i]];
+    for (size_t i = chunk.begin; i < chunk.end; ++i) ++histogram[alpha_of(points[i].color)];
     return histogram;
   });
   size_t at_or_below = 0;
   for (int level = 0;; ++level) {
     for (const auto& histogram : histograms) at_or_below += histogram[level];
-    if (at_or_below >= levels.size() / 2) return level;
+    if (at_or_below >= points.size() / 2) return level;
   }
 }
 
 }  // namespace
 
-void measure_point_sizes(std::span<PackedPoint> points, std::span<const LodNode> nodes, float cap) {
+void measure_point_sizes(std::span<PackedPoint> points, std::span<const LodNode> nodes, float cap,
+                         uint64_t working_bytes) {
   if (points.empty() || nodes.empty()) return;
   const auto set_level = [&](size_t i, uint8_t level) { points[i].color = with_alpha(points[i].color, level); };
   if (!try_alloc_within_ram(points.size(), 1)) {
@@ -216,10 +237,10 @@ void measure_point_sizes(std::span<PackedPoint> points, std::span<const LodNode>
     return parallel_for(points.size(), [&](size_t i) { set_level(i, 0); });
   }
 
-  LargeVector<uint8_t> levels(points.size(), 0);
-  SizeMeasurement{points, nodes, subtree_ends(nodes), cap, levels}.measure_subtree_sizes(0, {});
-  const auto top = saturate_cast<uint8_t>(median_level(levels) + kLevelsAboveMedian);
-  parallel_for(points.size(), [&](size_t i) { set_level(i, std::min(levels[i], top)); });
+  MemoryShare memory(working_bytes);
+  SizeMeasurement{points, nodes, subtree_ends(nodes), cap, memory}.measure_subtree_sizes(0, {});
+  const auto top = saturate_cast<uint8_t>(median_level(points) + kLevelsAboveMedian);
+  parallel_for(points.size(), [&](size_t i) { set_level(i, std::min(alpha_of(points[i].color), top)); });
 }
 
 }  // namespace qeb

@@ -86,6 +86,15 @@ TEST(PointSizes, FollowTheSpacing) {
   EXPECT_EQ(typical_level(must(build_point_store(grid))), 0);
 }
 
+TEST(PointSizes, AreTheSameWithinAnyWorkingMemory) {
+  // Enough points for several groups, which then take turns.
+  const PointStore store = must(build_point_store(test::clustered_cloud(1'600'000)));
+  LargeVector<PackedPoint> points(store.points.slice().begin(), store.points.slice().end());
+  for (PackedPoint& point : points) point.color = with_alpha(point.color, 255);
+  measure_point_sizes(points, store.nodes, OctreeCube::around(store.bounds()).point_size_cap(), 1);
+  EXPECT_TRUE(std::ranges::equal(points, store.points.slice()));
+}
+
 TEST(Sample, TakesWholeNodesFromTheTopInHeapOrder) {
   const auto cube = test::make_cloud(8000, [](size_t i) { return Vec3(i % 20, i / 20 % 20, i / 400); });
   const PointStore store = must(build_point_store(cube, 100));
