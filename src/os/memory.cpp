@@ -1,5 +1,6 @@
 #include "os/memory.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <atomic>
@@ -9,6 +10,12 @@
 
 namespace qeb::os {
 namespace {
+
+// The C library raises the size from which it maps blocks each time a mapped block is freed, up to 32 MiB, and keeps
+// freed blocks below that size in its pools, where they still count against the process. A job that works through data
+// larger than memory in stages needs each stage's memory back for the next, so the size stays at two huge pages.
+constexpr int kLeastMappedBlockBytes = 4 << 20;
+[[maybe_unused]] const bool kMappingThresholdFixed = ::mallopt(M_MMAP_THRESHOLD, kLeastMappedBlockBytes) == 1;
 
 constexpr uint64_t kNotOverridden = UINT64_MAX;
 std::atomic<uint64_t> overridden_available_memory = kNotOverridden;

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "base/env.h"
+#include "base/log.h"
 #include "core/lod/build.h"
 #include "core/lod/point_sizes.h"
 #include "core/store/memory_guard.h"
@@ -92,7 +93,10 @@ Status write_column(const os::File& file, uint64_t offset, uint64_t first, OocRe
 }
 
 Status write_index(os::File& file, uint64_t key, const Extent& extent, const OctreeCube& root, uint64_t node_capacity,
-                   const fs::path& merged_path, Progress& progress) {
+                   const fs::path& merged_path, uint64_t budget, Progress& progress) {
+  // Two batches are at hand, each of which keeps 8 bytes for a record that an inner node takes.
+  constexpr uint64_t kBudgetBytesPerBatchRecord = 128;
+  constexpr uint64_t kMostBatchRecords = 1 << 23;
   auto merged = QEB_TRY(os::MappedFile::open(merged_path));
   const uint64_t count = records_in(merged).size();
   const OocOctree octree(records_in(merged), root, node_capacity);
@@ -100,12 +104,11 @@ Status write_index(os::File& file, uint64_t key, const Extent& extent, const Oct
 
   const std::string column_names[] = {"intensity", "classification"};
   const auto layout = QEB_TRY(write_index_cache_frame(file, key, extent, octree.nodes(), count, column_names));
-  QEB_TRY(octree.distribute(progress, [&](uint64_t first, OocRecords records) -> Status {
+  const uint64_t batch_records = std::min(budget / kBudgetBytesPerBatchRecord, kMostBatchRecords);
+  QEB_TRY(octree.distribute(progress, batch_records, [&](uint64_t first, OocRecords records) -> Status {
     QEB_TRY(write_column(file, layout.points_offset, first, records, &OocRecord::point));
     QEB_TRY(write_column(file, layout.column_offsets[0], first, records, &OocRecord::intensity));
-    QEB_TRY(write_column(file, layout.column_offsets[1], first, records, &OocRecord::classification));
-    progress.add(records.size());
-    return {};
+    return write_column(file, layout.column_offsets[1], first, records, &OocRecord::classification);
   }));
   // Deleted now, so that the system need not keep it in memory or write it out while the sizes are measured.
   merged = {};
@@ -113,8 +116,21 @@ Status write_index(os::File& file, uint64_t key, const Extent& extent, const Oct
 
   return os::edit_in_place(file, [&](std::span<uint8_t> bytes) {
     const std::span points(reinterpret_cast<PackedPoint*>(&bytes[layout.points_offset]), count);
-    measure_point_sizes(points, octree.nodes(), root.point_size_cap());
+    measure_point_sizes(points, octree.nodes(), root.point_size_cap(), budget);
   });
+}
+
+// The least budget that the build keeps to. The smallest runs that are sorted take 48 MB, and the largest part of a
+// cloud whose point sizes are measured at once about 70 MB; below this they leave the passes too little room.
+constexpr uint64_t kLeastBuildBudget = uint64_t{256} << 20;
+
+uint64_t announced_build_budget() {
+  const uint64_t budget = ooc_build_budget();
+  if (budget != ooc_ram_budget()) {
+    log::info("qeb_io", "a RAM budget of {} MB is too small to index out of core within; indexing within {} MB",
+              ooc_ram_budget() >> 20, budget >> 20);
+  }
+  return budget;
 }
 
 }  // namespace
@@ -123,6 +139,8 @@ uint64_t ooc_ram_budget() {
   constexpr uint64_t kDefaultMegabytes = 4096;
   return saturating_mul(env::number<uint64_t>("QEB_RAM_BUDGET_MB").value_or(kDefaultMegabytes), 1 << 20);
 }
+
+uint64_t ooc_build_budget() { return std::max(ooc_ram_budget(), kLeastBuildBudget); }
 
 uint64_t ooc_chunk_points() {
   constexpr uint64_t kFewestPoints = 1024;
@@ -133,6 +151,7 @@ uint64_t ooc_chunk_points() {
 
 Status write_index_out_of_core(const fs::path& path, uint64_t node_capacity, Progress& progress) {
   const auto lock = QEB_TRY(wait_for_other_builds(path, progress));
+  const uint64_t budget = announced_build_budget();
   const uint64_t key = source_key(path);
   auto source = QEB_TRY((file_kind(path) == FileKind::E57 ? open_e57_source : open_las_source)(path, progress));
   QEB_TRY(check_store_capacity(source.point_count));
@@ -156,11 +175,11 @@ Status write_index_out_of_core(const fs::path& path, uint64_t node_capacity, Pro
 
   progress.stage = LoadStage::Merging;
   const fs::path merged_path = work->path() / "merged.bin";
-  QEB_TRY(merge_runs(runs, merged_path, ooc_ram_budget(), progress));
+  QEB_TRY(merge_runs(runs, merged_path, budget, progress));
 
   progress.stage = LoadStage::WritingIndex;
   auto index = QEB_TRY(os::AtomicFile::create(cache_path));
-  QEB_TRY(write_index(index.file(), key, source, root, node_capacity, merged_path, progress));
+  QEB_TRY(write_index(index.file(), key, source, root, node_capacity, merged_path, budget, progress));
   QEB_TRY(progress.check_cancelled());
   return publish_index_cache(index, path, key);
 }

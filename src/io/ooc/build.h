@@ -18,6 +18,10 @@ Status write_index_out_of_core(const fs::path& path, uint64_t node_capacity, Pro
 // In bytes, from QEB_RAM_BUDGET_MB.
 uint64_t ooc_ram_budget();
 
+// What an out-of-core build keeps its memory within, apart from a fixed amount: the RAM budget, or the least that the
+// build can work in if the budget is smaller.
+uint64_t ooc_build_budget();
+
 // The points sorted at once, from QEB_OOC_CHUNK_PTS or else the budget.
 uint64_t ooc_chunk_points();
 

@@ -7,7 +7,8 @@
 namespace qeb {
 
 // The octree over records sorted by key, which are never copied as a whole. An inner node takes its representatives at
-// even steps of its range of records; where an ancestor has taken one already, it takes the next.
+// even steps of its range of records; where an ancestor has taken one already, it takes the next. Its memory depends
+// on the depth of the tree and on the batches it is asked for, never on the number of its nodes.
 class OocOctree {
  public:
   // Is given records that belong at store position `first` and on, from several threads at once.
@@ -18,8 +19,9 @@ class OocOctree {
 
   std::span<const LodNode> nodes() const { return nodes_; }
 
-  // Passes every record to `sink` once, reading the range of each leaf from front to back.
-  Status distribute(const Progress& progress, Sink sink) const;
+  // Passes every record to `sink` once, reading the records from front to back in batches of about `batch_records`,
+  // of which two are at hand at a time. A batch keeps 8 bytes for each of its records that an inner node takes.
+  Status distribute(Progress& progress, uint64_t batch_records, Sink sink) const;
 
  private:
   struct Range {
@@ -29,18 +31,21 @@ class OocOctree {
     uint64_t size() const { return end - begin; }
   };
 
-  // A record that an inner node has taken, and the place where the node collects it.
-  struct Claim {
-    uint64_t record;
-    OocRecord* slot;
+  // The records that one node has taken, in order; the k-th goes to store position first + k.
+  struct Taken {
+    std::vector<uint64_t> records;
+    uint64_t first;
   };
-  using Claims = std::span<const Claim>;
+  using Path = std::vector<Taken>;
 
-  static Claims within(Claims claims, Range range);
-  std::vector<Claim> add_claims(Claims inherited, Range range, std::span<OocRecord> slots) const;
-  int32_t add_subtree(Range range, const OctreeCube& cube, Claims inherited, std::span<OocRecord> unused_slots);
-  Status distribute_subtree(size_t index, Claims inherited, const Progress& progress, Sink sink) const;
-  Status distribute_leaf(size_t index, Claims inherited, const Progress& progress, Sink sink) const;
+  class TakenWithin;
+  class Batch;
+  class LeafWalker;
+
+  bool is_inner(Range range, const OctreeCube& cube) const;
+  std::vector<uint64_t> take_representatives(const Path& path, Range range) const;
+  // `taken` holds the representatives of an inner node.
+  int32_t add_subtree(Range range, const OctreeCube& cube, Path& path, std::vector<uint64_t> taken);
 
   OocRecords records_;
   uint64_t capacity_;

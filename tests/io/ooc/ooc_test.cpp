@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "base/log.h"
 #include "base/parallel.h"
 #include "core/lod/build.h"
 #include "fixtures/laz_writer.h"
@@ -18,6 +19,8 @@ namespace {
 
 using namespace fixtures;
 using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Not;
 
 class OutOfCore : public Loading {
  protected:
@@ -227,14 +230,35 @@ TEST_F(OutOfCore, NodesTakeEvenlySpacedRecordsThatNoAncestorHasTaken) {
     records.push_back({.key = MortonCube(root).key(position), .point = {position}, .intensity = float(i)});
   }
   const OocOctree octree(records, root, 4);
-  std::vector<float> order(records.size());
-  must(octree.distribute({}, [&](uint64_t first, OocRecords part) {
-    std::ranges::transform(part, order.begin() + first, &OocRecord::intensity);
-    return Status();
-  }));
-  EXPECT_THAT(order, ElementsAre(0, 4, 8, 12, 1, 2, 5, 6, 3, 7, 9, 10, 13, 14, 11, 15));
+  // However many records a batch holds, from one leaf at a time to all at once.
+  for (const uint64_t batch_records : {1, 5, 100}) {
+    std::vector<float> order(records.size(), -1);
+    Progress progress;
+    must(octree.distribute(progress, batch_records, [&](uint64_t first, OocRecords part) {
+      std::ranges::transform(part, order.begin() + first, &OocRecord::intensity);
+      return Status();
+    }));
+    EXPECT_THAT(order, ElementsAre(0, 4, 8, 12, 1, 2, 5, 6, 3, 7, 9, 10, 13, 14, 11, 15)) << batch_records;
+    EXPECT_EQ(progress.done, records.size());
+  }
   EXPECT_THAT(octree.nodes()[0].children, ElementsAre(-1, -1, 1, 4, -1, -1, -1, -1));
   EXPECT_EQ(octree.nodes()[6], root.child(3).child(3).node(15, 1));
+}
+
+TEST_F(OutOfCore, ABudgetTooSmallToWorkInIsRaisedAndSaidSo) {
+  const fs::path path = write("las", write_las(survey(5000), 0));
+  const auto build_saying = [&](const char* budget) {
+    const ScopedEnv chosen("QEB_RAM_BUDGET_MB", budget);
+    log::configure("qeb_io=info");
+    testing::internal::CaptureStderr();
+    Progress progress;
+    must(write_index_out_of_core(path, 500, progress));
+    log::configure_from_environment();
+    return testing::internal::GetCapturedStderr();
+  };
+  EXPECT_THAT(build_saying("100"), HasSubstr("a RAM budget of 100 MB is too small to index out of core within; "
+                                             "indexing within 256 MB"));
+  EXPECT_THAT(build_saying("256"), Not(HasSubstr("RAM budget")));
 }
 
 }  // namespace
