@@ -41,6 +41,7 @@ const Case read_case("read", "FILE", [](Arguments arguments, Meter& meter) -> Re
 
 const Case index_case("index", "FILE", [](Arguments arguments, Meter& meter) -> Result<uint64_t> {
   for (const fs::path& cache : cache_candidates(arguments[0])) os::remove_file(cache);
+  meter.report(fmt::format("budget_mb={}", ooc_build_budget() >> 20));
   return QEB_TRY(meter.measure([&] { return build_index(arguments[0]); })).point_count;
 });
 
