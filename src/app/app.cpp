@@ -3,6 +3,7 @@
 #include "app/export/export_state.h"
 #include "app/flythrough/flythrough_state.h"
 #include "app/panorama/panorama_state.h"
+#include "app/project/project.h"
 #include "app/report/report_state.h"
 #include "app/self_test/self_test.h"
 #include "app/view/quality.h"
@@ -26,6 +27,11 @@ bool is_busy(const App& app) {
   return app.chaos->chaos_on || any_job_running() || app.exports->image || app.view.arrival_glide || app.scene.splats ||
          app.flythrough->recording || app.flythrough->exporting || app.scene.panoramas->current ||
          app.renderer.has_pending_work();
+}
+
+void quit(App& app, IfUnsaved if_unsaved) {
+  if (if_unsaved == IfUnsaved::Ask && has_unsaved_changes(app)) return request_confirmation(app, pending::Quit{});
+  app.quit_approved = true;
 }
 
 bool on_exit(App& app) {

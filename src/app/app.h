@@ -53,11 +53,15 @@ struct App {
   std::optional<uint64_t> index_cache_bytes;  // The size of the per-user cache, once measured.
   gpu::Limits gpu_limits;
   bool has_ffmpeg;
-  bool self_test;  // Nothing asks for confirmation, and no preferences are saved.
+  bool self_test;              // Nothing asks for confirmation, and no preferences are saved.
+  bool quit_approved = false;  // Nothing holds the program back any more; the window closes.
 };
 
 // Whether frames should follow each other without a pause.
 bool is_busy(const App& app);
+
+// Closes the window, once unsaved changes are saved or given up.
+void quit(App& app, IfUnsaved if_unsaved = IfUnsaved::Ask);
 
 // Saves the preferences, cancels the jobs and waits briefly for them. False if one is still at work; the process must
 // then end without running destructors.

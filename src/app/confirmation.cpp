@@ -2,6 +2,8 @@
 
 #include "app/analysis/density.h"
 #include "app/app.h"
+#include "app/project/project.h"
+#include "app/scene/install.h"
 #include "io/cache/prune.h"
 
 namespace qeb {
@@ -14,7 +16,25 @@ void clear_index_cache(App& app) {
   app.messages.status("Freed {:.1f} GB of index cache.", static_cast<double>(pruned->freed) / 1e9);
 }
 
+struct Performer {
+  App& app;
+
+  void operator()(const pending::Open& open) const { start_load(app, open.path, LoadAs::ConfirmedScene); }
+  void operator()(const pending::OpenProject& open) const { open_project(app, open.path, IfUnsaved::Discard); }
+  void operator()(const pending::OpenDemo& demo) const {
+    open_demo_scene(app, demo.scene, demo.requested_at, IfUnsaved::Discard);
+  }
+  void operator()(const pending::Quit&) const { quit(app, IfUnsaved::Discard); }
+  void operator()(const pending::ReRun& rerun) const { rerun_at_reduced_density(app, rerun.kind); }
+  void operator()(const pending::ClearCache&) const { clear_index_cache(app); }
+};
+
 }  // namespace
+
+bool replaces_unsaved_work(const PendingAction& action) {
+  return std::holds_alternative<pending::Open>(action) || std::holds_alternative<pending::OpenProject>(action) ||
+         std::holds_alternative<pending::OpenDemo>(action) || std::holds_alternative<pending::Quit>(action);
+}
 
 void request_confirmation(App& app, PendingAction action) {
   if (app.self_test) return run_pending_action(app, action);
@@ -29,7 +49,7 @@ void confirm_pending_action(App& app) {
 void decline_pending_action(App& app) {
   const auto action = std::exchange(app.scene.confirmations.pending_action, {});
   if (!action) return;
-  app.scene.confirmations.declined_actions.push_back(*action);
+  if (!replaces_unsaved_work(*action)) app.scene.confirmations.declined_actions.push_back(*action);
   app.messages.status("Cancelled.");
   if (*action == PendingAction(pending::ReRun{AnalysisKind::Normals}) &&
       std::exchange(app.settings.surfels_on, false)) {
@@ -38,10 +58,6 @@ void decline_pending_action(App& app) {
   }
 }
 
-void run_pending_action(App& app, const PendingAction& action) {
-  if (const auto* open = std::get_if<pending::Open>(&action)) start_load(app, open->path, LoadAs::ConfirmedScene);
-  if (const auto* rerun = std::get_if<pending::ReRun>(&action)) rerun_at_reduced_density(app, rerun->kind);
-  if (std::holds_alternative<pending::ClearCache>(action)) clear_index_cache(app);
-}
+void run_pending_action(App& app, const PendingAction& action) { std::visit(Performer{app}, action); }
 
 }  // namespace qeb

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/format.h"
+#include "core/demo/demo_scene.h"
 
 namespace qeb {
 
@@ -17,12 +18,36 @@ enum class AnalysisKind : uint8_t { Segmentation, Classification, Normals };
 // The most points that the thinned copy of a cloud keeps.
 inline constexpr uint64_t kAnalysisSubsetPoints = 50'000'000;
 
+// What an action that replaces the scene or ends the program does about changes that no project holds.
+enum class IfUnsaved {
+  Ask,      // Holds the action for the question "Save", "Discard" or "Cancel".
+  Discard,  // Goes on without them.
+};
+
 namespace pending {
 
-// Replaces a scene whose labels were never saved.
+// Replaces a scene with unsaved changes by a file.
 struct Open {
   fs::path path;
   bool operator==(const Open&) const = default;
+};
+
+// Replaces a scene with unsaved changes by a project.
+struct OpenProject {
+  fs::path path;
+  bool operator==(const OpenProject&) const = default;
+};
+
+// Replaces a scene with unsaved changes by a demo scene.
+struct OpenDemo {
+  DemoScene scene;
+  double requested_at;
+  bool operator==(const OpenDemo&) const = default;
+};
+
+// Ends the program over unsaved changes.
+struct Quit {
+  bool operator==(const Quit&) const = default;
 };
 
 // Runs an analysis on a thinned copy that replaces the cloud.
@@ -38,7 +63,11 @@ struct ClearCache {
 
 }  // namespace pending
 
-using PendingAction = std::variant<pending::Open, pending::ReRun, pending::ClearCache>;
+using PendingAction = std::variant<pending::Open, pending::OpenProject, pending::OpenDemo, pending::Quit,
+                                   pending::ReRun, pending::ClearCache>;
+
+// Whether the action would lose unsaved changes, and so may be preceded by saving them.
+bool replaces_unsaved_work(const PendingAction& action);
 
 struct Confirmations {
   std::optional<PendingAction> pending_action;
@@ -48,7 +77,8 @@ struct Confirmations {
 // Holds the action for the dialog unless it was declined before. The self-test runs it at once.
 void request_confirmation(App& app, PendingAction action);
 
-// The dialog's two answers.
+// The dialog's answers. A question about unsaved work is asked again however often it is cancelled, since the work
+// it guards goes on changing.
 void confirm_pending_action(App& app);
 void decline_pending_action(App& app);
 

@@ -12,6 +12,7 @@ class FrameGate {
   bool operator()(const event::Scrolled&) { return true; }
   bool operator()(const event::Dropped&) { return admit(!dropped_, dropped_); }
   bool operator()(const event::DragHovered&) { return true; }
+  bool operator()(const event::CloseAsked&) { return true; }
   bool operator()(const event::Typed&) { return admit(!button_changed_ && !editing_key_pressed_, typed_); }
 
   bool operator()(const event::ModifiersChanged&) { return !button_changed_ && !key_pressed_ && !typed_ && !dropped_; }

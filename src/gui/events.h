@@ -37,10 +37,13 @@ struct Dropped {
 struct DragHovered {
   bool files = false;  // whether files are now being dragged over the window
 };
+// The user asked the window to close, which it does only when the interface agrees.
+struct CloseAsked {};
 }  // namespace event
 
-using Event = std::variant<event::PointerMoved, event::ButtonChanged, event::Scrolled, event::KeyChanged,
-                           event::ModifiersChanged, event::Typed, event::Dropped, event::DragHovered>;
+using Event =
+    std::variant<event::PointerMoved, event::ButtonChanged, event::Scrolled, event::KeyChanged, event::ModifiersChanged,
+                 event::Typed, event::Dropped, event::DragHovered, event::CloseAsked>;
 
 // A frame sees input as one state, so a press and its release within one frame would cancel out.
 // The queue hands each frame only as many events as that state can express and keeps the rest.

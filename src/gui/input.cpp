@@ -23,6 +23,7 @@ bool button_down(Button button) { return state().input.buttons_down[static_cast<
 std::optional<Vec2> pointer_position() { return state().input.pointer; }
 std::span<const std::filesystem::path> dropped_files() { return state().input.dropped; }
 bool files_hovering() { return state().input.files_hovering; }
+bool close_asked() { return state().input.close_asked; }
 
 void repaint() { repaint_after(0); }
 void repaint_after(double seconds) { state().output.repaint_after = std::min(state().output.repaint_after, seconds); }

@@ -73,6 +73,8 @@ std::optional<Vec2> pointer_position();
 std::span<const std::filesystem::path> dropped_files();
 // Whether files are being dragged over the window, not yet dropped.
 bool files_hovering();
+// Whether the user asked the window to close in this frame. It stays open unless `request_close` follows.
+bool close_asked();
 
 // Asks for the next frame at once, or at the latest after `seconds`. Input always brings one.
 void repaint();

@@ -5,8 +5,10 @@
 #include <cctype>
 
 #include "app/app.h"
+#include "app/project/project.h"
 #include "base/display.h"
 #include "gui/gui.h"
+#include "ui/project/project_commands.h"
 
 namespace qeb::ui {
 namespace {
@@ -35,12 +37,41 @@ std::string unsaved_work(const Labels& labels) {
   return work;
 }
 
+// The changes, and what Save and Discard would do about them.
+std::string what_is_lost(const App& app, std::string_view going_on) {
+  const SceneState& scene = app.scene;
+  std::string lost =
+      scene.project_path
+          ? fmt::format("This scene has changed since it was saved to {}, and the changes will be lost.",
+                        display_name(*scene.project_path, scene.project_path->native()))
+          : fmt::format("{} has not been saved to a project and will be lost.", unsaved_work(scene.labels));
+  if (const std::string_view why = why_cannot_save_project(app); !why.empty())
+    return fmt::format("{}\n\n{}", lost, why);
+  return fmt::format("{}\n\nSave writes the project, then {}. Discard {} without saving.", lost, going_on, going_on);
+}
+
+Question unsaved_question(const App& app, std::string_view what_happens, std::string_view going_on) {
+  return {"Save the current analysis?", fmt::format("{} {}", what_happens, what_is_lost(app, going_on)), ""};
+}
+
 Question question(const App& app, const pending::Open& open) {
-  return {"Discard the current analysis?",
-          fmt::format("Opening {} replaces this scene. {} has not been saved to a project and will be lost.\n\nCancel, "
-                      "then File > Save Project, to keep it.",
-                      display_name(open.path, open.path.native()), unsaved_work(app.scene.labels)),
-          "Discard and open"};
+  return unsaved_question(
+      app, fmt::format("Opening {} replaces this scene.", display_name(open.path, open.path.native())), "opens it");
+}
+
+Question question(const App& app, const pending::OpenProject& open) {
+  return unsaved_question(
+      app, fmt::format("Opening the project {} replaces this scene.", display_name(open.path, open.path.native())),
+      "opens it");
+}
+
+Question question(const App& app, const pending::OpenDemo& demo) {
+  return unsaved_question(app, fmt::format("The demo scene {} replaces this scene.", demo_menu_label(demo.scene)),
+                          "opens it");
+}
+
+Question question(const App& app, const pending::Quit&) {
+  return unsaved_question(app, "Quitting closes this scene.", "quits");
 }
 
 Question question(const App& app, const pending::ReRun& rerun) {
@@ -76,8 +107,16 @@ void confirmation_dialog(App& app) {
   gui::label(asked.body).muted();
   gui::space(8);
   const gui::Scope buttons = gui::row();
-  if (gui::button("Cancel") || gui::consume_key(gui::Key::escape, gui::modifiers())) decline_pending_action(app);
-  if (gui::button(asked.confirm_label).fill(gui::theme::kDanger)) confirm_pending_action(app);
+  if (gui::button("Cancel") || gui::consume_key(gui::Key::escape, gui::modifiers())) return decline_pending_action(app);
+  if (!replaces_unsaved_work(*action)) {
+    if (gui::button(asked.confirm_label).fill(gui::theme::kDanger)) confirm_pending_action(app);
+    return;
+  }
+  if (gui::button("Discard").fill(gui::theme::kDanger)) return confirm_pending_action(app);
+  // A save that fails or is cancelled leaves the question open.
+  if (gui::primary_button("Save").disabled_because(why_cannot_save_project(app)) && save_project_command(app)) {
+    confirm_pending_action(app);
+  }
 }
 
 }  // namespace qeb::ui

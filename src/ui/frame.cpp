@@ -85,6 +85,7 @@ void lay_out_window(App& app, double now) {
 void update(App& app) {
   const double now = gui::frame_time();
   handle_shortcuts(app);
+  if (gui::close_asked()) quit(app);
   chaos_step(app, now);
 
   poll_loader(app, now);
@@ -132,6 +133,7 @@ void update(App& app) {
   flythrough_export_window(app);
   review_escape_key(app);
 
+  if (app.quit_approved) gui::request_close();
   gui::repaint_after(is_busy(app) ? 0 : kIdleFrameSeconds);
 }
 

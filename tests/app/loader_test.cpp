@@ -2,6 +2,7 @@
 
 #include "app/app_fixture.h"
 #include "app/load/load_job.h"
+#include "app/project/project.h"
 #include "app/scene/layers.h"
 #include "fixtures/las_writer.h"
 #include "os/file.h"
@@ -40,18 +41,36 @@ TEST_F(Loading, AFailedLoadLeavesTheSceneAndItsLabels) {
   EXPECT_EQ(app.messages.status_line, "Unsupported file type: report.docx");
 }
 
-TEST_F(Loading, ADeclinedOpenIsNotAskedAgainUntilTheNextScene) {
+TEST_F(Loading, AnOpenOverUnsavedLabelsAsksEachTimeAndACancelKeepsTheScene) {
   const fs::path path = folder.write("next.xyz", "1 2 3\n");
-  for (int scene = 0; scene < 2; ++scene) {
-    install(test::clustered_cloud(10));
-    app.scene.labels.set_segments(share(std::vector<uint32_t>(10)), 1);
+  install(test::clustered_cloud(10));
+  app.scene.labels.set_segments(share(std::vector<uint32_t>(10)), 1);
+  for (int asked = 0; asked < 2; ++asked) {
     load(path);
     EXPECT_TRUE(app.scene.confirmations.pending_action);
     decline_pending_action(app);
-    load(path);
-    EXPECT_FALSE(app.scene.confirmations.pending_action);
     EXPECT_EQ(app.scene.point_count(), 10u);
+    EXPECT_TRUE(app.scene.labels.segment_labels);
   }
+}
+
+TEST_F(Loading, TheSelfTestIsNeverAsked) {
+  app.self_test = true;
+  const auto label = [&] {
+    app.scene.labels.set_segments(share(std::vector<uint32_t>(app.scene.point_count())), 1);
+    ASSERT_TRUE(has_unsaved_changes(app));
+  };
+  install(test::clustered_cloud(10));
+  label();
+  load(folder.write("next.xyz", "1 2 3\n"));
+  EXPECT_EQ(app.scene.point_count(), 1u);
+  label();
+  open_demo_scene(app, DemoScene::IndoorRoom, 0);
+  EXPECT_FALSE(app.scene.source_path);
+  label();
+  quit(app);
+  EXPECT_TRUE(app.quit_approved);
+  EXPECT_FALSE(app.scene.confirmations.pending_action);
 }
 
 TEST_F(Loading, LayersJoinInTheScenesCoordinates) {

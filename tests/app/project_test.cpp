@@ -7,6 +7,7 @@
 #include "app/app_fixture.h"
 #include "app/placing/placing.h"
 #include "app/project/project_file.h"
+#include "fixtures/las_writer.h"
 #include "io/cache/location.h"
 #include "os/file.h"
 
@@ -116,6 +117,62 @@ TEST_F(Projects, LabelsThatDoNotFitAreNeitherBoundNorOverwritten) {
   }
 }
 
+TEST_F(Projects, SaveAsNeverOffersAProjectWhoseLabelsWereNotRestored) {
+  project = folder / "site.qebproj";
+  folder.write("site (2).qebproj", "someone else's");
+  const Labels labels = app.scene.labels;
+  for (const char* offered : {"site (3).qebproj", "site (4).qebproj"}) {
+    app.scene.labels = labels;
+    edit_project([](ProjectData& data) { data.manifest.fingerprint.points = 1200; });
+    reopen();
+    EXPECT_EQ(default_project_path(app), folder / offered);
+    ASSERT_TRUE(save_project(app, default_project_path(app)));
+    EXPECT_EQ(default_project_path(app), folder / offered) << "once saved, it is the scene's own";
+    project = folder / offered;
+  }
+}
+
+TEST_F(Projects, LayersThatDidNotComeBackAreKeptForTheNextSave) {
+  const auto las_of = [](DVec3 corner) {
+    std::vector<fixtures::LasPoint> points;
+    for (int i = 0; i < 20; ++i) points.push_back({corner + DVec3(i % 5, i / 5, 0)});
+    return fixtures::write_las(points, 0);
+  };
+  const fs::path moved = folder.write("moved.xyz", survey_text({500100, 4000000, 10}));
+  const fs::path damaged = folder / "damaged.las";
+  must(os::write_file(damaged, las_of({500000, 4000100, 10})));
+  const fs::path last = folder.write("last.xyz", survey_text({500000, 4000200, 0}));
+  std::map<fs::path, PackedPoint> placed;
+  for (const fs::path& layer : {moved, damaged, last}) {
+    load(layer, LoadAs::Layer);
+    const ComparisonLayer& added = app.scene.comparison_layers.back();
+    apply_layer_placement(app, added.item_id, {.translate = {1, 2, 3}, .yaw_deg = 30, .pivot = Vec3(2)});
+    placed[layer] = app.scene.comparison_layers.back().store->points.slice()[5];
+  }
+  save_project(app, project);
+
+  const fs::path away = folder / "away.xyz";
+  fs::rename(moved, away);
+  const std::string sound = must(os::read_file(damaged));
+  must(os::write_file(damaged, "not a scan"));
+  reopen();
+  EXPECT_THAT(app.messages.notice.value().text, testing::StartsWith("Failed to load: "));
+  ASSERT_EQ(app.scene.comparison_layers.size(), 1u) << "a failed layer does not stop those after it";
+  EXPECT_EQ(app.scene.comparison_layers[0].store->points.slice()[5], placed[last]);
+  EXPECT_EQ(app.scene.kept_layers.size(), 2u);
+  EXPECT_FALSE(has_unsaved_changes(app)) << "what did not load is no change of the user's";
+  save_project(app, *app.scene.project_path);
+  EXPECT_EQ(app.messages.status_line, "Saved project site.qebproj. 2 layers that did not load are kept in it.");
+
+  fs::rename(away, moved);
+  must(os::write_file(damaged, sound));
+  reopen();
+  ASSERT_EQ(app.scene.comparison_layers.size(), 3u);
+  for (const ComparisonLayer& layer : app.scene.comparison_layers)
+    EXPECT_EQ(layer.store->points.slice()[5], placed[layer.path]) << layer.path;
+  EXPECT_TRUE(app.scene.kept_layers.empty());
+}
+
 TEST_F(Projects, OddValuesFallBackAndSelfReferenceEnds) {
   app.view.camera.distance = kNan;
   edit_project([&](ProjectData& data) {
@@ -142,7 +199,7 @@ TEST_F(Projects, AFailedOrUntimelySaveKeepsTheOldFile) {
     save_project(app, project);
     EXPECT_THAT(app.messages.status_line, testing::StartsWith("Could not save the project: writing "));
   }
-  start_load(app, folder.write("bad.las", "not a scan"));
+  start_load(app, folder.write("bad.las", "not a scan"), LoadAs::ConfirmedScene);
   save_project(app, project);
   EXPECT_EQ(app.messages.status_line, "A dataset is already loading…");
   finish_jobs([&] { poll_loader(app, 0); });

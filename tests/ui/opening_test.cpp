@@ -110,7 +110,7 @@ TEST_F(OpeningTest, UnsavedLabelsAreOnlyDiscardedAfterAQuestion) {
   EXPECT_TRUE(app.scene.labels.any());
 
   open_file(write_points("b.xyz"));
-  ui.click("Discard and open");
+  ui.click("Discard");
   finish_jobs();
   EXPECT_THAT(layer_names(), ElementsAre("b.xyz"));
 }

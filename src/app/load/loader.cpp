@@ -13,8 +13,6 @@
 namespace qeb {
 namespace {
 
-bool has_unsaved_labels(const SceneState& scene) { return !scene.project_path && scene.labels.any(); }
-
 void install_latest_preview(App& app, double now) {
   Loader& loader = app.loader;
   std::optional<LoadedDataset> latest;
@@ -44,7 +42,7 @@ void start_load(App& app, const fs::path& path, LoadAs load_as) {
   if (is_project_path(path)) return open_project(app, path);
   if (refuse_while_loading(app)) return;
   if (file_kind(path) == FileKind::Unknown) return app.messages.notify_error("Unsupported file type: {}", path);
-  if (load_as == LoadAs::Scene && has_unsaved_labels(app.scene)) return request_confirmation(app, pending::Open{path});
+  if (load_as == LoadAs::Scene && has_unsaved_changes(app)) return request_confirmation(app, pending::Open{path});
 
   Loader& loader = app.loader = {.load_path = path,
                                  .load_name = display_name(path, "cloud"),
@@ -65,7 +63,16 @@ void poll_loader(App& app, double now) {
   auto polled = app.loader.job.poll();
   if (!polled.ended()) return;
   const Loader load = std::exchange(app.loader, {});
-  if (!polled.result || !*polled.result) return report_failure(app.messages, polled);
+  if (!polled.result || !*polled.result) {
+    report_failure(app.messages, polled);
+    if (load.project) {
+      end_failed_project_load(app, load.project,
+                              {.as_layer = load.loading_as_layer,
+                               .preview_shown = load.first_preview_shown,
+                               .cancelled = polled.cancel_requested});
+    }
+    return;
+  }
 
   LoadedDataset& dataset = **polled.result;
   if (load.loading_as_layer) {

@@ -6,6 +6,7 @@
 #include "app/project/project.h"
 #include "app/project/project_file.h"
 #include "app/project/saved_view.h"
+#include "app/project/unsaved.h"
 #include "base/display.h"
 #include "base/log.h"
 #include "io/file_kind.h"
@@ -100,8 +101,12 @@ void restore_labels(App& app, const OpeningProject& project) {
   const Fingerprint now = source_fingerprint(app.scene);
   const Status fit = check_labels_fit(project.data, now);
   if (fit) bind_labels(app, project.data);
-  // A plain Save must not overwrite labels that were not brought back.
-  if (fit || !project.data.has_labels()) app.scene.project_path = project.path;
+  // A plain Save must not overwrite labels that were not brought back, nor may Save As offer to.
+  if (fit || !project.data.has_labels()) {
+    app.scene.project_path = project.path;
+  } else {
+    app.scene.unrestored_project = project.path;
+  }
   if (!project.data.has_labels()) return;
 
   if (!fit) {
@@ -116,15 +121,34 @@ void restore_labels(App& app, const OpeningProject& project) {
   }
 }
 
-void restore_saved_placement(App& app, const Manifest& manifest, int32_t slot, uint64_t layer_id) {
+// The saved placement of a slot, in the scene's coordinates; none for one that would not move anything.
+std::optional<Placement> saved_placement(const SceneState& scene, const Manifest& manifest, int32_t slot) {
   const auto saved = std::ranges::find(manifest.placements, slot, &SavedPlacement::slot);
-  if (saved == manifest.placements.end()) return;
+  if (saved == manifest.placements.end()) return std::nullopt;
   Placement placement = saved->placement;
   if (std::abs(placement.scale) < 1e-9f) placement.scale = 1;
-  placement.pivot += origin_shift(app.scene, manifest);
-  if (!placement.is_finite() || placement.is_neutral() || !check_placeable(app, layer_id)) return;
-  if (!apply_layer_placement(app, layer_id, placement)) return;
-  log::info("qeb::app::placing", "placement restored: slot {} - {}", slot, describe_placement(placement));
+  placement.pivot += origin_shift(scene, manifest);
+  if (!placement.is_finite() || placement.is_neutral()) return std::nullopt;
+  return placement;
+}
+
+void restore_saved_placement(App& app, const Manifest& manifest, int32_t slot, uint64_t layer_id) {
+  const auto placement = saved_placement(app.scene, manifest, slot);
+  if (!placement || !check_placeable(app, layer_id)) return;
+  if (!apply_layer_placement(app, layer_id, *placement)) return;
+  log::info("qeb::app::placing", "placement restored: slot {} - {}", slot, describe_placement(*placement));
+}
+
+void keep_layer(SceneState& scene, const Manifest& manifest, int32_t slot) {
+  scene.kept_layers.push_back({manifest.layers[slot], saved_placement(scene, manifest, slot)});
+}
+
+// Those that were missing when the project was opened.
+void keep_missing_layers(SceneState& scene, const OpeningProject& project) {
+  const Manifest& manifest = project.data.manifest;
+  for (int32_t slot = 0; slot < std::ssize(manifest.layers); ++slot) {
+    if (std::ranges::count(project.layer_slots, slot) == 0) keep_layer(scene, manifest, slot);
+  }
 }
 
 void log_restored(const SceneState& scene, const OpeningProject& project) {
@@ -137,12 +161,18 @@ void log_restored(const SceneState& scene, const OpeningProject& project) {
             manifest.placements.size(), saved_view_key(scene), manifest.view);
 }
 
-// False if there is none left.
+// False if there is none left. A layer whose load does not start is kept.
 bool load_next_layer(App& app, std::shared_ptr<OpeningProject> project) {
-  if (project->layer_slots.empty()) return false;
-  start_load(app, project->data.manifest.layers[project->layer_slots.front()], LoadAs::Layer);
-  app.loader.project = std::move(project);
-  return true;
+  const Manifest& manifest = project->data.manifest;
+  for (; !project->layer_slots.empty(); project->layer_slots.pop_front()) {
+    start_load(app, manifest.layers[project->layer_slots.front()], LoadAs::Layer);
+    if (app.loader.running()) {
+      app.loader.project = std::move(project);
+      return true;
+    }
+    keep_layer(app.scene, manifest, project->layer_slots.front());
+  }
+  return false;
 }
 
 std::deque<int32_t> loadable_layer_slots(std::span<const std::string> layers) {
@@ -155,7 +185,7 @@ std::deque<int32_t> loadable_layer_slots(std::span<const std::string> layers) {
 
 }  // namespace
 
-void open_project(App& app, const fs::path& path) {
+void open_project(App& app, const fs::path& path, IfUnsaved if_unsaved) {
   if (refuse_while_loading(app)) return;
   auto data = read_project(path);
   if (!data) return app.messages.notify_error("Could not open the project: {}", data.error().chain());
@@ -166,6 +196,10 @@ void open_project(App& app, const fs::path& path) {
   const fs::path source = *data->manifest.source;
   if (!os::file_info(source)) return app.messages.notify_error("The project's source file is missing: {}", source);
   if (file_kind(source) == FileKind::Unknown) return app.messages.notify_error("Unsupported file type: {}", source);
+
+  if (if_unsaved == IfUnsaved::Ask && has_unsaved_changes(app)) {
+    return request_confirmation(app, pending::OpenProject{path});
+  }
 
   auto slots = loadable_layer_slots(data->manifest.layers);
   const size_t missing = data->manifest.layers.size() - slots.size();
@@ -188,6 +222,8 @@ void apply_pending_project(App& app, std::shared_ptr<OpeningProject> project) {
   // The saved spaces describe the placed cloud, and a move drops them.
   if (scene.store) restore_saved_placement(app, manifest, SavedPlacement::kPrimarySlot, scene.items.front().id);
   restore_labels(app, *project);
+  keep_missing_layers(scene, *project);
+  scene.saved = saved_content_of(scene);
   restore_saved_view(scene, manifest.view);
   recolour_points(app);
   if (scene.colouring.colour_mode == ColourMode::normals()) start_normals(app);
@@ -198,10 +234,31 @@ void apply_pending_project(App& app, std::shared_ptr<OpeningProject> project) {
 }
 
 void resume_project_layers(App& app, std::shared_ptr<OpeningProject> project, bool layer_added) {
+  SceneState& scene = app.scene;
+  const Manifest& manifest = project->data.manifest;
   const int32_t slot = project->layer_slots.front();
   project->layer_slots.pop_front();
-  if (layer_added)
-    restore_saved_placement(app, project->data.manifest, slot, app.scene.comparison_layers.back().item_id);
+  if (layer_added) {
+    const uint64_t added = scene.comparison_layers.back().item_id;
+    restore_saved_placement(app, manifest, slot, added);
+    note_project_layer(scene, added);
+  } else {
+    keep_layer(scene, manifest, slot);
+  }
+  load_next_layer(app, std::move(project));
+}
+
+void end_failed_project_load(App& app, std::shared_ptr<OpeningProject> project, FailedLoad load) {
+  SceneState& scene = app.scene;
+  if (!load.as_layer) {
+    if (load.preview_shown) scene.unrestored_project = project->path;
+    return;
+  }
+  const Manifest& manifest = project->data.manifest;
+  do {
+    keep_layer(scene, manifest, project->layer_slots.front());
+    project->layer_slots.pop_front();
+  } while (load.cancelled && !project->layer_slots.empty());
   load_next_layer(app, std::move(project));
 }
 

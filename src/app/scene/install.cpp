@@ -7,6 +7,7 @@
 #include "app/panorama/e57_photos.h"
 #include "app/panorama/panorama.h"
 #include "app/placing/placing.h"
+#include "app/project/project.h"
 #include "app/report/report_state.h"
 #include "app/review/review_state.h"
 #include "app/scene/layers.h"
@@ -65,8 +66,11 @@ void install_dataset(App& app, LoadedDataset dataset, double now, InstallOptions
   report_loaded(app);
 }
 
-void open_demo_scene(App& app, DemoScene scene, double now) {
+void open_demo_scene(App& app, DemoScene scene, double now, IfUnsaved if_unsaved) {
   if (refuse_while_loading(app)) return;
+  if (if_unsaved == IfUnsaved::Ask && has_unsaved_changes(app)) {
+    return request_confirmation(app, pending::OpenDemo{scene, now});
+  }
   auto dataset = make_dataset(std::string(demo_dataset_name(scene)), generate_demo_data(scene));
   QEB_CHECK(dataset.has_value());
   const Bounds bounds = dataset->extent().bounds();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/confirmation.h"
 #include "app/load/dataset.h"
 #include "core/demo/demo_scene.h"
 
@@ -18,7 +19,7 @@ struct InstallOptions {
 void install_dataset(App& app, LoadedDataset dataset, double now, InstallOptions options = {});
 
 // Generates the scene within the frame. Refused while a file is loading.
-void open_demo_scene(App& app, DemoScene scene, double now);
+void open_demo_scene(App& app, DemoScene scene, double now, IfUnsaved if_unsaved = IfUnsaved::Ask);
 
 // Drops all that was computed from the primary points, and the jobs at work on them, before others take their place.
 void forget_point_results(SceneState& scene);

@@ -55,6 +55,29 @@ struct LiveMeasurement {
   std::optional<Vec3> a;
   std::optional<Vec3> b;
   std::vector<Vec3> polygon;
+
+  bool operator==(const LiveMeasurement&) const = default;
+};
+
+// A layer of the opened project that did not load. The next save writes it again, so that it is not lost for good.
+struct KeptLayer {
+  fs::path path;
+  std::optional<Placement> placement;
+
+  bool operator==(const KeptLayer&) const = default;
+};
+
+// What a project keeps of the work in a scene, as it was when the project was last saved or opened; a new scene holds
+// none. The labels are known by their arrays, which are never changed in place, and are not kept alive by this.
+struct SavedContent {
+  std::weak_ptr<const std::vector<uint32_t>> segment_labels;
+  std::weak_ptr<const std::vector<uint8_t>> class_labels;
+  std::weak_ptr<const std::vector<uint32_t>> instance_labels;
+  ClassModel class_kind = ClassModel::Indoor;
+  std::vector<uint8_t> hidden_classes;
+  std::vector<uint8_t> locked_classes;
+  std::map<uint64_t, Placement> placements;
+  LiveMeasurement measurement;
 };
 
 struct SceneJobs {
@@ -89,6 +112,9 @@ struct SceneState {
 
   std::optional<fs::path> source_path;  // None for data that no file holds as it is.
   std::optional<fs::path> project_path;
+  // A project that was opened into this scene without its labels. Save As offers a name beside it, not the file.
+  std::optional<fs::path> unrestored_project;
+  SavedContent saved;
   bool is_preview = false;                         // The points are a sample of `source_path`.
   std::optional<uint64_t> analysis_subset_points;  // Set when a thinned copy has replaced the cloud.
 
@@ -102,7 +128,8 @@ struct SceneState {
   LayerKind selected_kind = LayerKind::PointCloud;
   std::vector<ComparisonLayer> comparison_layers;
   std::map<uint64_t, Placement> layer_placements;  // By item id.
-  size_t chosen_reference = 0;                     // The layer that the next comparison measures against.
+  std::vector<KeptLayer> kept_layers;
+  size_t chosen_reference = 0;  // The layer that the next comparison measures against.
 
   Labels labels;
   DerivedResults derived;

@@ -58,6 +58,7 @@ struct EventReader {
   void operator()(const event::Typed& typed) const { ImGui::GetIO().AddInputCharacter(typed.character); }
   void operator()(const event::Dropped& drop) const { input.dropped = drop.paths; }
   void operator()(const event::DragHovered& drag) const { input.files_hovering = drag.files; }
+  void operator()(const event::CloseAsked&) const { input.close_asked = true; }
 };
 
 void mirror_to_toolkit(const InputState& input) {
@@ -79,6 +80,7 @@ void read_events() {
   Gesture& gesture = state().gesture;
   input.key_presses.clear();
   input.dropped.clear();
+  input.close_asked = false;
   input.pointer_delta = Vec2(0);
   input.scroll = 0;
   if (gesture.began && gesture.owner == 0) gesture.owner = kNobody;

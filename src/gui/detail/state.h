@@ -26,6 +26,7 @@ struct InputState {
   std::vector<Key> key_presses;
   std::vector<std::filesystem::path> dropped;
   bool files_hovering = false;
+  bool close_asked = false;
 
   std::optional<Vec2> pointer;
   Vec2 pointer_delta{0};

@@ -118,6 +118,10 @@ void Window::listen() {
   });
   glfwSetCharCallback(window_,
                       [](GLFWwindow* window, unsigned character) { owner(window).push(event::Typed{character}); });
+  glfwSetWindowCloseCallback(window_, [](GLFWwindow* window) {
+    glfwSetWindowShouldClose(window, GLFW_FALSE);
+    owner(window).push(event::CloseAsked{});
+  });
   glfwSetDropCallback(window_, [](GLFWwindow* window, int count, const char** paths) {
     owner(window).push(event::ModifiersChanged{modifiers_on_desktop()});
     owner(window).push(event::Dropped{{paths, paths + count}});

@@ -142,7 +142,7 @@ void file_menu_ui(App& app) {
   gui::separator();
   report_entry(app);
   gui::separator();
-  if (menu_item("Quit")) gui::request_close();
+  if (menu_item("Quit")) quit(app);
 }
 
 }  // namespace qeb::ui

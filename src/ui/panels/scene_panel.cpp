@@ -72,6 +72,19 @@ void layer_ui(App& app, const SceneItem& item, size_t position) {
   }
 }
 
+void kept_layers_ui(std::span<const KeptLayer> kept) {
+  if (kept.empty()) return;
+  std::string paths;
+  for (const KeptLayer& layer : kept) paths += fmt::format("\n{}", layer.path.native());
+  gui::label(fmt::format("{} project layer{} not loaded · kept", kept.size(), kept.size() == 1 ? "" : "s"))
+      .size(10.5f)
+      .muted()
+      .tip(fmt::format("The project's next save keeps {}, with {} placement, so {} come back once the file is found "
+                       "again:{}",
+                       kept.size() == 1 ? "this layer" : "these layers", kept.size() == 1 ? "its" : "their",
+                       kept.size() == 1 ? "it can" : "they can", paths));
+}
+
 void layers_ui(App& app) {
   const gui::Scope list = gui::column({.spacing = 4});
   if (app.scene.items.empty()) {
@@ -82,6 +95,7 @@ void layers_ui(App& app) {
   // A copy, since a row's action may change the list.
   size_t position = 0;
   for (const SceneItem& item : std::vector(app.scene.items)) layer_ui(app, item, position++);
+  kept_layers_ui(app.scene.kept_layers);
 }
 
 void paint_glow(const gui::Painter& painter, gui::Rect rect, float radius) {

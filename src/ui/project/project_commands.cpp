@@ -6,15 +6,15 @@
 
 namespace qeb::ui {
 
-void save_project_command(App& app) {
+bool save_project_command(App& app) {
   if (const auto target = app.scene.project_path) return save_project(app, *target);
-  save_project_as(app);
+  return save_project_as(app);
 }
 
-void save_project_as(App& app) {
-  if (!check_can_save_project(app)) return;
-  if (const auto target = gui::save_file_dialog({filters::kProject}, default_project_path(app)))
-    save_project(app, *target);
+bool save_project_as(App& app) {
+  if (!check_can_save_project(app)) return false;
+  const auto target = gui::save_file_dialog({filters::kProject}, default_project_path(app));
+  return target && save_project(app, *target);
 }
 
 void open_project_command(App& app) {

@@ -8,10 +8,10 @@ struct App;
 
 namespace qeb::ui {
 
-// Asks for a name only if the scene has no project yet.
-void save_project_command(App& app);
+// Asks for a name only if the scene has no project yet. False if nothing was saved.
+bool save_project_command(App& app);
 
-void save_project_as(App& app);
+bool save_project_as(App& app);
 void open_project_command(App& app);
 
 }  // namespace qeb::ui
