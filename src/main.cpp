@@ -24,6 +24,7 @@ Status run(const std::optional<fs::path>& path) {
   window->device().set_error_handler([](const gpu::DeviceError& error) { os::log_gpu_error(error.message); });
 
   App app(window->device(), window->format());
+  if (!app.self_test) window->keep_layout_in(config_dir() / "layout.json");
   if (path) open_path(app, *path);
   window->run([&] { ui::update(app); });
   if (!on_exit(app)) {

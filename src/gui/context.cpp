@@ -102,6 +102,8 @@ void end_frame(State& gui) {
   if (ImGui::GetMouseCursor() == ImGuiMouseCursor_TextInput) gui.output.cursor = Cursor::text;
   ImGui::Render();
 
+  // A panel's edge is written once it is let go.
+  if (!gui.gesture.active) gui.layout.save();
   if (typing()) repaint_after(kCaretBlinkSeconds);
   if (!gui.output.layout_settled || !gui.events.empty() || gui.glyphs.full()) repaint();
   gui.output.shapes = ImGui::GetDrawData();
@@ -145,6 +147,8 @@ void Context::push(Event event) { state_->events.push(std::move(event)); }
 bool Context::has_queued_events() const { return !state_->events.empty(); }
 
 void Context::record_items() { state_->records_items = true; }
+
+void Context::keep_layout_in(const std::filesystem::path& file) { state_->layout = LayoutMemory::read(file); }
 
 const FrameOutput& Context::run_frame(const FrameInput& input, const std::function<void()>& build) {
   const Scope current(replace(running, state_.get()));

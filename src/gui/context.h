@@ -73,6 +73,8 @@ class Context {
   bool has_queued_events() const;
   // Makes frames list their items.
   void record_items();
+  // Keeps the widths of side panels and the open sections in this file from run to run. Call before the first frame.
+  void keep_layout_in(const std::filesystem::path& file);
 
   // Runs `build`, within which the functions of gui/ may be called.
   const FrameOutput& run_frame(const FrameInput& input, const std::function<void()>& build);

@@ -160,11 +160,14 @@ Scope section(std::string_view title, SectionOptions options) {
   constexpr float kChevronWidth = 20;
   constexpr Font kFont{theme::kBody.size, Face::strong};
   const Id id = make_id("section", title);
-  std::optional<bool>& chosen = remembered<std::optional<bool>>(id);
+  std::optional<bool>& chosen = remembered<std::optional<bool>>(id, state().layout.section_open(id));
   const Rect rect =
       allocate_stretched({flow().stretch_width(), theme::kControlHeight}, kChevronWidth + text_size(title, kFont).x);
   const Response header = interact(id, rect);
-  if (header.clicked) chosen = !chosen.value_or(options.open_at_first);
+  if (header.clicked) {
+    chosen = !chosen.value_or(options.open_at_first);
+    state().layout.set_section_open(id, *chosen);
+  }
   if (options.force_open) chosen = true;
   const bool open = chosen.value_or(options.open_at_first);
 

@@ -37,14 +37,18 @@ Rect inner_edge(Rect strip, Side side) {
 }
 
 // Lets the user drag a side panel's edge. True while it is hovered or dragged.
-bool drag_edge(std::string_view name, Rect room, Side side, float min_width, float& width) {
+// Whether the edge is in use; the user's widths are kept as the panel's layout.
+bool drag_edge(std::string_view name, Id panel, Rect room, Side side, float min_width, float& width) {
   const float max_width = std::max(room.width() - kMinRemainingWidth, min_width);
   Rect rest = room;
   const Rect grip = inner_edge(take_strip(rest, side, std::min(width, max_width)), side).expanded({kEdgeGrip, 0});
   const Response edge = interact(make_id("edge", name), grip);
   record({.label = std::string(name) + " edge", .rect = grip, .interactive = true});
-  if (edge.dragging)
+  if (edge.dragging) {
     width = std::round(side == Side::left ? edge.pointer->x - room.min.x : room.max.x - edge.pointer->x);
+    width = std::clamp(width, min_width, max_width);
+    state().layout.set_panel_width(panel, width);
+  }
   width = std::clamp(width, min_width, max_width);
   if (edge.hovered || edge.held) state().output.cursor = Cursor::resize_horizontal;
   return edge.hovered || edge.held;
@@ -99,8 +103,11 @@ void resize_grip(Vec2 corner, Vec2& size) {
 Scope panel(std::string_view name, Side side, PanelOptions options) {
   const bool upright = side == Side::left || side == Side::right;
   const Vec2 margin = options.frame.margin;
-  float& size = remembered(make_id("panel", name), upright ? options.width : theme::kControlHeight + 2 * margin.y);
-  const bool edge_active = upright && drag_edge(name, flow().bounds, side, options.min_size, size);
+  const Id id = make_id("panel", name);
+  const float first_size =
+      upright ? state().layout.panel_width(id).value_or(options.width) : theme::kControlHeight + 2 * margin.y;
+  float& size = remembered(id, first_size);
+  const bool edge_active = upright && drag_edge(name, id, flow().bounds, side, options.min_size, size);
   const Rect strip = take_strip(flow().bounds, side, size);
   flow().limit = flow().bounds.max.x;
 

@@ -41,6 +41,8 @@ class Driver : gui::Platform {
   double dialog_seconds = 0;
   std::vector<gui::FileRequest> dialogs_shown;
 
+  void keep_layout_in(const std::filesystem::path& file) { context_.keep_layout_in(file); }
+
   const gui::FrameOutput& frame();
   const gui::FrameOutput& last_frame() const { return *last_; }
   void settle();

@@ -1,5 +1,6 @@
 #include "driver/driver.h"
 #include "gui/gui.h"
+#include "os/file.h"
 
 namespace qeb::gui {
 namespace {
@@ -92,6 +93,40 @@ TEST(Layout, WindowsMoveResizeAndCloseAndAModalBlocksThem) {
   EXPECT_TRUE(open);
   ui.choose({"Yes", "Close"});
   EXPECT_FALSE(open);
+}
+
+TEST(Layout, PanelWidthsAndOpenSectionsOutlastTheRun) {
+  const test::TempDir folder;
+  const std::filesystem::path file = folder / "config/layout.json";
+  const auto build = [&] {
+    if (auto side = panel("Scene", Side::left, {.width = 232, .min_size = 96})) {
+      if (auto more = section("Details")) label("inside");
+      if (auto other = section("Other", {.open_at_first = true})) label("other inside");
+    }
+  };
+  {
+    Driver first(build);
+    first.keep_layout_in(file);
+    first.settle();
+    EXPECT_FALSE(first.shows("inside"));
+    const Vec2 edge = first.item("Scene edge").rect.centre();
+    first.drag({edge, edge + Vec2(40, 0), edge + Vec2(80, 0)});
+    first.click("Details");
+    first.click("Other");
+    EXPECT_TRUE(first.shows("inside"));
+  }
+  Driver next(build);
+  next.keep_layout_in(file);
+  next.settle();
+  EXPECT_NEAR(next.item("Scene edge").rect.centre().x, 232 + 80, 1);
+  EXPECT_TRUE(next.shows("inside"));
+  EXPECT_FALSE(next.shows("other inside"));
+
+  test::must(os::write_file(file, "{\"panel_widths\": {\"zz\": 1, \"12\": \"wide\"}, \"open_sections\": 3}"));
+  Driver damaged(build);
+  damaged.keep_layout_in(file);
+  damaged.settle();
+  EXPECT_FALSE(damaged.shows("inside")) << "a damaged file counts as empty";
 }
 
 }  // namespace

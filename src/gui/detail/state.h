@@ -9,13 +9,12 @@
 #include "gui/context.h"
 #include "gui/detail/flow.h"
 #include "gui/detail/glyph_cache.h"
+#include "gui/detail/layout_memory.h"
 #include "gui/widgets.h"
 
 struct ImGuiContext;
 
 namespace qeb::gui {
-
-using Id = uint64_t;
 
 // The order in which surfaces are stacked.
 enum class Layer { panels, overlay, windows, middle, foreground, highlight, backdrop, modal, popup, tooltip };
@@ -98,6 +97,7 @@ struct State {
   std::unordered_map<Id, uint32_t> id_uses;
   std::unordered_map<uint32_t, Layer> layers;  // by toolkit window
   std::unordered_map<Id, std::any> memory;
+  LayoutMemory layout;
 };
 
 // The state of the context whose frame is running.

@@ -30,8 +30,11 @@ class Window final : Platform {
   gpu::Device& device() { return *device_; }
   gpu::Format format() const { return swapchain_->format(); }
 
-  // Calls `build` for every frame until the window is closed, and sleeps while no frame is needed.
+  // Calls `build` for every frame until the window is closed, and sleeps while no frame is needed. A request to close
+  // from the desktop reaches `build` as `close_asked`, and only `request_close` closes.
   void run(const std::function<void()>& build);
+  // See `Context::keep_layout_in`.
+  void keep_layout_in(const std::filesystem::path& file) { context_.keep_layout_in(file); }
 
  private:
   Window() = default;
