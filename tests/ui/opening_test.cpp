@@ -3,6 +3,7 @@
 
 #include "app/load/dataset.h"
 #include "app/load/load_job.h"
+#include "app/project/project.h"
 #include "core/demo/demo_scene.h"
 #include "fixtures/las_writer.h"
 #include "io/cache/location.h"
@@ -217,6 +218,36 @@ TEST_F(OpeningTest, ALargeFileShowsAPreviewAndItsResultKeepsTheUsersView) {
   finish_jobs();
   EXPECT_EQ(status(), "Loaded large.las — 10,000 points.");
   EXPECT_EQ(app.view.camera, chosen);
+}
+
+TEST_F(OpeningTest, AProjectCancelledAfterItsPreviewIsNotOfferedForSaveAs) {
+  std::vector<fixtures::LasPoint> points;
+  for (int i = 0; i < 10'000; ++i) points.push_back({{i % 100, i / 100, i % 7}});
+  const fs::path path = files / "site.las";
+  must(os::write_file(path, fixtures::write_las(points, 0)));
+  const ScopedEnv small_previews("QEB_PREVIEW_PTS", "500");
+  open_file(path);
+  app.scene.labels.set_classes(share(std::vector<uint8_t>(10'000, 1)));
+  ASSERT_TRUE(save_project(app, files / "site.qebproj"));
+  ASSERT_TRUE(os::remove_file(sidecar_cache_path(path))) << "a load from the cache shows no preview";
+
+  // The project's load, held back after its preview until it is cancelled.
+  open_project(app, files / "site.qebproj");
+  const auto opening = app.loader.project;
+  const auto release = std::make_shared<std::latch>(1);
+  auto [sender, receiver] = make_channel<LoadedDataset>();
+  app.loader = {.previews = std::move(receiver), .load_path = path, .load_name = "site.las", .project = opening};
+  app.loader.job.start("qeb-load", [path, release, previews = std::optional(std::move(sender))](Progress& progress) {
+    auto dataset = load_dataset_thread(path, "site.las", previews, progress);
+    release->wait();
+    return progress.cancelled() ? fail_cancelled() : std::move(dataset);
+  });
+  ui.run_until([&] { return app.scene.is_preview; });
+  ui.click("Cancel");
+  release->count_down();
+  finish_jobs();
+  EXPECT_EQ(status(), "Load cancelled.");
+  EXPECT_EQ(default_project_path(app), files / "site (2).qebproj");
 }
 
 TEST_F(OpeningTest, EveryDemoSceneOpensFromTheMenu) {
