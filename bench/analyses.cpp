@@ -1,7 +1,10 @@
 #include <map>
 
 #include "base/format.h"
+#include "base/text.h"
+#include "base/xorshift.h"
 #include "bench.h"
+#include "core/classify/aerial.h"
 #include "core/classify/classify.h"
 #include "core/primitives/decompose.h"
 #include "core/segment/normals.h"
@@ -11,6 +14,7 @@
 #include "core/sgraph/descriptors.h"
 #include "core/store/unpack.h"
 #include "load_points.h"
+#include "os/file.h"
 
 namespace qeb::bench {
 namespace {
@@ -28,12 +32,19 @@ Result<ClassModel> parse_model(std::string_view word) {
   return fail("the model is one of indoor, aerial, street and powerline");
 }
 
-void print_confusion(std::span<const float> truth, const Classes& predicted, ClassModel model) {
-  std::map<std::pair<int, uint8_t>, size_t> counts;
-  for (size_t i = 0; i < truth.size(); ++i) ++counts[{saturate_cast<int>(truth[i]), predicted[i]}];
+// How many points of each true class got each class; with `near_ground`, also how many of those it marks.
+void print_confusion(std::span<const float> truth, const Classes& predicted, ClassModel model,
+                     const std::vector<bool>& near_ground = {}) {
+  std::map<std::pair<int, uint8_t>, std::pair<size_t, size_t>> counts;
+  for (size_t i = 0; i < truth.size(); ++i) {
+    auto& [count, near] = counts[{saturate_cast<int>(truth[i]), predicted[i]}];
+    ++count;
+    near += !near_ground.empty() && near_ground[i];
+  }
   const Taxonomy taxonomy{model_info(model).class_template};
   for (const auto& [pair, count] : counts) {
-    fmt::print("true={} predicted={} count={}\n", pair.first, taxonomy.class_name(pair.second), count);
+    fmt::print("true={} predicted={} count={}", pair.first, taxonomy.class_name(pair.second), count.first);
+    fmt::print("{}\n", near_ground.empty() ? "" : fmt::format(" near_ground={}", count.second));
   }
 }
 
@@ -64,6 +75,68 @@ const Case kClassify("classify", "FILE MODEL", [](Arguments arguments, Meter& me
                            progress);
   });
   print_confusion(column_of(cloud, "classification"), classes.value(), model);
+  return points.size();
+});
+
+// Compares the aerial model with a forest read from FOREST, the text that scripts/fit_aerial_forest.py writes, to the
+// classes of the file. A point is near the ground when its representative lies within 0.5 m of the model's ground
+// grid, where height cannot tell a roof from the ground.
+const Case kClassifyWithForest(
+    "classify-forest", "FILE FOREST", [](Arguments arguments, Meter& meter) -> Result<uint64_t> {
+      constexpr float kNearGroundMetres = 0.5f;
+      const PointCloud cloud = QEB_TRY(load_points(arguments[0]));
+      const RandomForest forest = QEB_TRY(
+          context(read_forest(QEB_TRY(os::read_file(arguments[1])), kAerialValueCount), "reading {}", arguments[1]));
+      const auto points = positions_of(cloud.points);
+      const Classes classes = meter.measure([&] { return classify_aerial(points, kZUp, &forest); });
+
+      const AerialReps reps = aerial_reps(points, kZUp);
+      const std::vector<uint32_t> rep_of = reps_of_points(reps.grid, points);
+      std::vector<bool> near_ground(points.size());
+      for (size_t i = 0; i < points.size(); ++i)
+        near_ground[i] = rep_of[i] != kNoIndex && reps.features[rep_of[i]].height_above_ground < kNearGroundMetres;
+      print_confusion(column_of(cloud, "classification"), classes, ClassModel::OutdoorLidar, near_ground);
+      return points.size();
+    });
+
+// The ASPRS classes 1 (unclassified) to 6 (building) have a count each, and all others share the last.
+constexpr size_t kCountedClasses = 7;
+
+// Writes to OUT a row of little-endian f32 for each representative of the aerial model: the values that its forest
+// tests, then how many of the representative's points the file puts in each counted class, and prints the area of
+// the points in plan. It works on a share of the points, drawn at random but the same every time, so that a dense
+// survey can stand in for a sparser one.
+const Case kAerialFeatures("features", "FILE SHARE OUT", [](Arguments arguments, Meter& meter) -> Result<uint64_t> {
+  using Row = std::array<float, kAerialValueCount + kCountedClasses>;
+  const auto share = parse_number<double>(arguments[1]);
+  if (!(share > 0 && share <= 1)) return fail("the share is a number above 0 and at most 1");
+  const PointCloud cloud = QEB_TRY(load_points(arguments[0]));
+  const auto all_classes = column_of(cloud, "classification");
+  if (all_classes.empty()) return fail("{} has no classes", arguments[0]);
+
+  std::vector<Vec3> points;
+  std::vector<float> truth;
+  uint64_t draw = 0x9e3779b97f4a7c15;
+  for (size_t i = 0; i < cloud.points.size(); ++i) {
+    if (static_cast<double>(xorshift64(draw) >> 11) * 0x1p-53 >= *share) continue;
+    points.push_back(cloud.points[i].pos);
+    truth.push_back(all_classes[i]);
+  }
+  const AerialReps reps = meter.measure([&] { return aerial_reps(points, kZUp); });
+  const Bounds bounds = bounds_of(points);
+  fmt::print("plan_area={:.1f}\n", (bounds.max.x - bounds.min.x) * (bounds.max.y - bounds.min.y));
+
+  std::vector<Row> rows(reps.features.size());
+  for (size_t rep = 0; rep < rows.size(); ++rep)
+    std::ranges::copy(aerial_values(reps.features[rep]), rows[rep].begin());
+  const std::vector<uint32_t> rep_of = reps_of_points(reps.grid, points);
+  for (size_t i = 0; i < points.size(); ++i) {
+    if (rep_of[i] == kNoIndex) continue;
+    const auto asprs = saturate_cast<int>(truth[i]);
+    const size_t counted = asprs >= 1 && asprs < static_cast<int>(kCountedClasses) ? asprs - 1 : kCountedClasses - 1;
+    ++rows[rep_of[i]][kAerialValueCount + counted];
+  }
+  QEB_TRY(os::write_file(arguments[2], bytes_of(rows)));
   return points.size();
 });
 

@@ -19,7 +19,7 @@ struct VegetationBands {
 
 }  // namespace
 
-std::array<float, 17> aerial_values(const PointFeatures& f) {
+std::array<float, kAerialValueCount> aerial_values(const PointFeatures& f) {
   return {f.linearity,
           f.linearity_wide,
           f.planarity,
@@ -39,11 +39,16 @@ std::array<float, 17> aerial_values(const PointFeatures& f) {
           f.height_above_ground};
 }
 
+AerialReps aerial_reps(Positions points, Vec3 up) {
+  RepGrid grid = build_rep_grid(points, pl_voxel(), kMaxClassifiedReps);
+  auto features = features_over_lowest_ground(grid, up);
+  return {std::move(grid), std::move(features)};
+}
+
 Classes classify_aerial(Positions points, Vec3 up, const RandomForest* forest) {
   Classes classes(points.size(), outdoor_class::Other);
   if (!forest) return classes;
-  const RepGrid grid = build_rep_grid(points, pl_voxel(), kMaxClassifiedReps);
-  const auto features = features_over_lowest_ground(grid, up);
+  const auto [grid, features] = aerial_reps(points, up);
 
   Classes labels = parallel_map(features.size(), [&](size_t i) -> uint8_t {
     return std::min<uint32_t>(rf_predict(*forest, aerial_values(features[i])), aerial_label::Other);

@@ -32,9 +32,19 @@ enum class AerialValue {
   HeightAboveGround,
 };
 
-std::array<float, 17> aerial_values(const PointFeatures& features);
+inline constexpr size_t kAerialValueCount = std::to_underlying(AerialValue::HeightAboveGround) + 1;
 
-// The forest that ships with QEB.
+std::array<float, kAerialValueCount> aerial_values(const PointFeatures& features);
+
+// The representatives of a cloud and their features, as the aerial model sees them.
+struct AerialReps {
+  RepGrid grid;
+  std::vector<PointFeatures> features;
+};
+
+AerialReps aerial_reps(Positions points, Vec3 up);
+
+// The forest that ships with QEB, fitted on classified aerial surveys by scripts/fit_aerial_forest.py.
 const RandomForest& aerial_forest();
 
 // A class of the outdoor template for every point; without a forest that is Other. Vegetation is split by height at

@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
+
+#include "base/result.h"
 
 namespace qeb {
 
@@ -25,5 +28,11 @@ struct RandomForest {
 
 // The label with the most weight, each tree giving out a total of 1; the first wins a tie.
 uint32_t rf_predict(const RandomForest& forest, std::span<const float> values);
+
+// A forest in its text form, which tests `value_count` values. Lines are "labels" and the labels, then for every tree
+// "tree" and its node count and a line per node: "split", the value's place, the threshold and the two children, or
+// "leaf" and a weight per label. A child comes after its parent, so every walk ends. Blank lines and those starting
+// with "#" are left out.
+Result<RandomForest> read_forest(std::string_view text, size_t value_count);
 
 }  // namespace qeb

@@ -1,9 +1,6 @@
 #include "gui/detail/fonts.h"
 
-// Declares the bytes of a file as `name`_begin up to `name`_end.
-#define QEB_EMBED(name, path)                                                                       \
-  asm(".pushsection .rodata\n" #name "_begin:\n.incbin \"" path "\"\n" #name "_end:\n.popsection"); \
-  extern "C" const uint8_t name##_begin[], name##_end[]
+#include "base/embed.h"
 
 QEB_EMBED(regular_font, QEB_FONT_REGULAR);
 QEB_EMBED(strong_font, QEB_FONT_STRONG);

@@ -1,5 +1,8 @@
 #include "core/classify/classify.h"
 
+#include <gmock/gmock.h>
+
+#include "base/xorshift.h"
 #include "core/classify/aerial.h"
 #include "core/classify/segment_rules.h"
 #include "core/classify/up_axis.h"
@@ -146,6 +149,126 @@ TEST(RandomForest, TreesWeighAlikeAndTheThresholdGoesLeft) {
   const RandomForest forest{{7, 9}, {stump, {{.distribution = {10, 90}}}}};
   EXPECT_EQ(rf_predict(forest, std::array{1.0f}), 7u);
   EXPECT_EQ(rf_predict(forest, std::array{1.1f}), 9u);
+}
+
+TEST(RandomForest, ReadsItsTextAndRefusesTreesThatDoNotFit) {
+  const RandomForest forest =
+      test::must(read_forest("# a stump\nlabels 7 9\ntree 3\nsplit 1 0.5 1 2\nleaf 1 0\n"
+                             "leaf 0 1\n\ntree 1\nleaf 0.25 0.75\n",
+                             2));
+  EXPECT_EQ(forest.labels, std::vector<uint32_t>({7, 9}));
+  ASSERT_EQ(forest.trees.size(), 2u);
+  EXPECT_EQ(forest.trees[0][0].feature, 1);
+  EXPECT_EQ(forest.trees[0][0].threshold, 0.5f);
+  EXPECT_EQ(forest.trees[1][0].distribution, std::vector<double>({0.25, 0.75}));
+  EXPECT_EQ(rf_predict(forest, std::array{0.0f, 0.5f}), 7u);
+
+  const std::pair<std::string_view, std::string_view> refused[] = {
+      {"", "the labels come first"},
+      {"labels 0 1\n", "the forest has no trees"},
+      {"labels 0 x\ntree 1\nleaf 1 0\n", "line 1 of the forest: x is not a label"},
+      {"labels 0 1\ntree 0\n", "a tree and its node count were expected"},
+      {"labels 0 1\ntree 2\nleaf 1 0\n", "the forest ends inside a tree"},
+      {"labels 0 1\ntree 1\nleaf 1\n", "a leaf of 2 weights"},
+      {"labels 0 1\ntree 1\nleaf 1 -1\n", "a weight is a number of at least 0"},
+      {"labels 0 1\ntree 3\nsplit 2 0 1 2\nleaf 1 0\nleaf 0 1\n", "a split tests one of 2 values"},
+      {"labels 0 1\ntree 3\nsplit 0 nan 1 2\nleaf 1 0\nleaf 0 1\n", "a threshold is a finite number"},
+      {"labels 0 1\ntree 3\nsplit 0 0 0 2\nleaf 1 0\nleaf 0 1\n", "the children of node 0 are not in its tree"},
+      {"labels 0 1\ntree 3\nleaf 1 0\nsplit 0 0 1 2\nleaf 0 1\n", "the children of node 1 are not in its tree"},
+      {"labels 0 1\ntree 2\nsplit 0 0 1 3\nleaf 1 0\n", "the children of node 0 are not in its tree"},
+  };
+  for (const auto& [text, reason] : refused) {
+    SCOPED_TRACE(text);
+    const auto read = read_forest(text, 2);
+    ASSERT_FALSE(read);
+    EXPECT_THAT(read.error().chain(), testing::HasSubstr(reason));
+  }
+}
+
+// A flat patch of ground, a box building, and a crown of leaves on a trunk, sampled about as densely as an aerial
+// survey samples them, with the ground left out under the building.
+struct AerialFixture {
+  static constexpr float kSpacing = 0.3f;
+  std::vector<Vec3> points;
+  std::vector<uint8_t> truth;
+
+  AerialFixture() {
+    test::Shapes ground{kSpacing};
+    ground.level({0, 0, 0}, {40, 40});
+    for (const Vec3 p : ground.points) {
+      if (!in_building(p)) add(p, aerial_label::Ground);
+    }
+    test::Shapes building{kSpacing};
+    building.level({kBuildingLow, kBuildingLow, kBuildingHeight}, Vec2(kBuildingSize));
+    const Vec3 x(kBuildingSize, 0, 0), y(0, kBuildingSize, 0), z(0, 0, kBuildingHeight), low(kBuildingLow);
+    building.sheet({low.x, low.y, 0}, x, z).sheet({low.x, low.y + kBuildingSize, 0}, x, z);
+    building.sheet({low.x, low.y, 0}, y, z).sheet({low.x + kBuildingSize, low.y, 0}, y, z);
+    for (const Vec3 p : building.points) add(p, aerial_label::Building);
+    uint64_t draw = 24;
+    const auto uniform = [&] { return static_cast<float>(xorshift64(draw) >> 40) * 0x1p-24f; };
+    for (int i = 0; i < 3000; ++i) {
+      const Vec3 offset = Vec3(uniform(), uniform(), uniform()) * 2.0f - 1.0f;
+      if (glm::length(offset) <= 1) add(kCrown + kCrownRadius * offset, aerial_label::Vegetation);
+    }
+    for (int i = 0; i < 60; ++i) add({kCrown.x, kCrown.y, i * 0.05f}, aerial_label::Vegetation);
+  }
+
+  // The share of the points of a true label that got one of the wanted classes.
+  double found(const Classes& classes, uint8_t label, std::initializer_list<uint8_t> wanted) const {
+    double total = 0;
+    double hits = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+      if (truth[i] != label) continue;
+      ++total;
+      hits += std::ranges::count(wanted, classes[i]);
+    }
+    return hits / total;
+  }
+
+ private:
+  static constexpr float kBuildingLow = 8.5f;
+  static constexpr float kBuildingSize = 7;
+  static constexpr float kBuildingHeight = 6;
+  static constexpr Vec3 kCrown{28, 28, 6};
+  static constexpr float kCrownRadius = 2.5f;
+
+  static bool in_building(Vec3 p) {
+    return p.x > kBuildingLow && p.x < kBuildingLow + kBuildingSize && p.y > kBuildingLow &&
+           p.y < kBuildingLow + kBuildingSize;
+  }
+
+  void add(Vec3 p, uint8_t label) {
+    points.push_back(p);
+    truth.push_back(label);
+  }
+};
+
+TEST(AerialForest, HasTheShapeOfTheModelAndTellsGroundBuildingAndTree) {
+  using namespace outdoor_class;
+  const RandomForest& forest = aerial_forest();
+  EXPECT_EQ(forest.labels, std::vector<uint32_t>({aerial_label::Ground, aerial_label::Vegetation,
+                                                  aerial_label::Building, aerial_label::Other}));
+  ASSERT_FALSE(forest.trees.empty());
+  for (const ForestTree& tree : forest.trees) {
+    ASSERT_FALSE(tree.empty());
+    for (size_t node = 0; node < tree.size(); ++node) {
+      const ForestNode& n = tree[node];
+      if (n.feature < 0) {
+        EXPECT_EQ(n.distribution.size(), forest.labels.size());
+      } else {
+        EXPECT_LT(n.feature, static_cast<int32_t>(kAerialValueCount));
+        EXPECT_GT(n.left, static_cast<int32_t>(node));
+        EXPECT_GT(n.right, static_cast<int32_t>(node));
+        EXPECT_LT(std::max(n.left, n.right), static_cast<int32_t>(tree.size()));
+      }
+    }
+  }
+
+  const AerialFixture scene;
+  const Classes classes = classify_aerial(scene.points, kZUp, &forest);
+  EXPECT_GE(scene.found(classes, aerial_label::Ground, {Ground}), 0.95);
+  EXPECT_GE(scene.found(classes, aerial_label::Building, {Building}), 0.8);
+  EXPECT_GE(scene.found(classes, aerial_label::Vegetation, {LowVeg, MediumVeg, HighVeg}), 0.8);
 }
 
 }  // namespace

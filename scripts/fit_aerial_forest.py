@@ -1,0 +1,213 @@
+#!/usr/bin/python3
+"""Fits the decision forest of the aerial model on classified surveys and judges it on surveys it has not seen.
+
+    scripts/fit_aerial_forest.py --training DIR --corpus DIR --work DIR [--bench FILE] [--output FILE]
+
+DIR of --training holds classified tiles and a manifest.json that names the survey of each; the corpus adds its town
+tile. qeb-bench writes the values that the forest tests for every representative of every tile (the "features" case),
+here also of thinned copies, so that the forest meets every density from the densest survey down to one point in
+5 m². For each survey in turn a forest is fitted on the others and run by qeb-bench on that survey's tiles; then the
+forest that ships is fitted on all of them and written to --output, by default src/core/classify/aerial_forest.txt.
+The same inputs give the same file. Needs python3-numpy and python3-sklearn (the [fit] section of
+scripts/packages.txt) and a release build of qeb-bench; fitting uses four cores.
+"""
+import argparse
+import functools
+import json
+import pathlib
+import re
+import subprocess
+import sys
+
+import numpy as np
+from sklearn.ensemble import RandomForestClassifier
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+
+# The training README places the corpus's town tile in the survey of the tiles beside it.
+CORPUS_TILES = {"scenes/aerial-town.laz": "ign-town"}
+# Aerial surveys hold hardly any walls, so the forest learns them from the facades of the demo street, and is judged
+# on the demo city, which it is never fitted on.
+DEMO_TILES = {"streetscape": "demo-street"}
+JUDGED_DEMOS = ["terrain-city"]
+
+# Coarse labels of the forest, and the ASPRS classes in each. Class 1, unclassified, says nothing and is left out.
+GROUND, VEGETATION, BUILDING, OTHER = range(4)
+LABEL_NAMES = ["ground", "vegetation", "building"]
+ASPRS_LABEL = {2: GROUND, 3: VEGETATION, 4: VEGETATION, 5: VEGETATION, 6: BUILDING}
+UNCLASSIFIED = 1
+
+# The classes that the aerial model gives each coarse label, as qeb-bench names them.
+PREDICTED_LABEL = {"Ground": GROUND, "Low Veg": VEGETATION, "Medium Veg": VEGETATION, "High Veg": VEGETATION,
+                   "Building": BUILDING}
+
+# The columns of a row of qeb-bench features: the 17 values, then the points of ASPRS classes 1 to 6 and of the rest.
+VALUE_COUNT = 17
+COUNTED_CLASSES = 7
+# The forest tests the shapes of the neighbourhoods (values 0 to 10), the height range (15) and the height above
+# ground (16). It leaves out the point densities (11 to 14), which follow the survey more than the surface.
+TESTED_VALUES = list(range(11)) + [15, 16]
+
+# Thinned copies keep these shares of a tile's points, down to this many points per square metre.
+SHARES = ["1", "0.3", "0.1", "0.03", "0.01"]
+LEAST_DENSITY = 0.2
+
+FOREST = dict(n_estimators=12, max_depth=12, min_samples_leaf=20, max_features="sqrt", random_state=24, n_jobs=4)
+
+# A building point within this height of the 2 m lowest-point ground grid cannot be told from the ground by height.
+NEAR_GROUND_METRES = 0.5
+
+THRESHOLDS = {GROUND: 95, VEGETATION: 85, BUILDING: 80}
+
+
+def tiles_of(training, corpus):
+    """The tiles to fit on and to judge, and those only to judge."""
+    tiles = [dict(source=training / entry["path"], survey=entry["survey"])
+             for entry in json.loads((training / "manifest.json").read_text())]
+    tiles += [dict(source=corpus / path, survey=survey) for path, survey in CORPUS_TILES.items()]
+    tiles += [dict(source=f"demo:{name}", survey=survey) for name, survey in DEMO_TILES.items()]
+    for tile in tiles:
+        tile["name"] = tile["source"].stem if isinstance(tile["source"], pathlib.Path) else tile["source"]
+    return tiles, [dict(source=f"demo:{name}", name=f"demo:{name}", survey="demo") for name in JUDGED_DEMOS]
+
+
+@functools.cache
+def features(bench, work, source, share):
+    """The tested values of every representative, its points by coarse label, and the points per square metre."""
+    out = work / f"{str(source).replace('/', '_')}-{share}.f32"
+    run = subprocess.run([bench, "features", source, share, out], check=True, capture_output=True, text=True)
+    area = float(re.search(r"plan_area=([\d.]+)", run.stdout)[1])
+    points = int(re.search(r"points=(\d+)", run.stdout)[1])
+    rows = np.fromfile(out, "<f4").reshape(-1, VALUE_COUNT + COUNTED_CLASSES)
+    counts = rows[:, VALUE_COUNT:]
+    labelled = np.zeros((len(rows), 4), np.float32)
+    for asprs in range(1, COUNTED_CLASSES):
+        if asprs != UNCLASSIFIED:
+            labelled[:, ASPRS_LABEL.get(asprs, OTHER)] += counts[:, asprs - 1]
+    labelled[:, OTHER] += counts[:, COUNTED_CLASSES - 1]
+    return rows[:, :VALUE_COUNT], labelled, points / max(area, 1.0)
+
+
+def training_set(bench, work, tiles):
+    """Each representative is labelled by most of its classified points and weighs as many, and those of other
+    classes are left out. Within one tile, the ground, the vegetation and the buildings weigh alike, whatever their
+    shares; every tile weighs alike, and its thinned copies share its weight."""
+    values, labels, weights = [], [], []
+    for tile in tiles:
+        density = features(bench, work, tile["source"], SHARES[0])[2]
+        shares = [share for share in SHARES if density * float(share) >= LEAST_DENSITY]
+        for share in shares:
+            tile_values, labelled, _ = features(bench, work, tile["source"], share)
+            keep = (labelled.sum(1) > 0) & (labelled.argmax(1) != OTHER)
+            label = labelled[keep].argmax(1)
+            count = labelled[keep].max(1)
+            weight = np.zeros(len(label))
+            for coarse in np.unique(label):
+                chosen = label == coarse
+                weight[chosen] = count[chosen] / count[chosen].sum() / len(shares)
+            values.append(tile_values[keep][:, TESTED_VALUES])
+            labels.append(label)
+            weights.append(weight)
+    return np.concatenate(values), np.concatenate(labels), np.concatenate(weights)
+
+
+def threshold_text(threshold):
+    """The largest f32 at most the threshold, which sends the same f32 values left, in the fewest digits."""
+    value = np.float32(threshold)
+    if value > threshold:
+        value = np.nextafter(value, np.float32(-np.inf))
+    return np.format_float_positional(value, unique=True, trim="-")
+
+
+def forest_text(forest, description):
+    lines = [f"# {line}" for line in description] + ["labels 0 1 2 3"]
+    for estimator in forest.estimators_:
+        tree = estimator.tree_
+        lines.append(f"tree {tree.node_count}")
+        for node in range(tree.node_count):
+            if tree.children_left[node] < 0:
+                weights = tree.value[node][0]
+                per_mille = np.rint(1000 * weights / weights.sum()).astype(int)
+                slots = np.zeros(4, int)
+                slots[forest.classes_] = per_mille
+                lines.append("leaf " + " ".join(map(str, slots)))
+            else:
+                value = TESTED_VALUES[tree.feature[node]]
+                lines.append(f"split {value} {threshold_text(tree.threshold[node])} "
+                             f"{tree.children_left[node]} {tree.children_right[node]}")
+    return "\n".join(lines) + "\n"
+
+
+def fit(bench, work, tiles, out, description):
+    values, labels, weights = training_set(bench, work, tiles)
+    forest = RandomForestClassifier(**FOREST).fit(values, labels, sample_weight=weights)
+    out.write_text(forest_text(forest, description))
+
+
+def judge(bench, tile, forest):
+    """The shares of the ground, vegetation and building points that the aerial model finds, and the share of the
+    building points that it calls ground within NEAR_GROUND_METRES of the ground grid."""
+    run = subprocess.run([bench, "classify-forest", tile["source"], forest], check=True, capture_output=True, text=True)
+    found = np.zeros((4, 4))
+    near = 0.0
+    for true, predicted, count, near_ground in re.findall(
+            r"true=(\d+) predicted=(.+?) count=(\d+) near_ground=(\d+)", run.stdout):
+        true = int(true)
+        if true == UNCLASSIFIED:
+            continue
+        label = ASPRS_LABEL.get(true, OTHER)
+        found[label, PREDICTED_LABEL.get(predicted, OTHER)] += int(count)
+        if label == BUILDING and PREDICTED_LABEL.get(predicted) == GROUND:
+            near += int(near_ground)
+    totals = found.sum(1)
+    shares = [100 * found[label, label] / totals[label] if totals[label] else None for label in THRESHOLDS]
+    roofs = 100 * near / totals[BUILDING] if totals[BUILDING] else None
+    return shares, roofs
+
+
+def table(rows):
+    def cell(value, threshold=None):
+        if value is None:
+            return "–"
+        return f"{value:.1f}" + (" ✗" if threshold is not None and value < threshold else "")
+
+    lines = ["| tile | survey | ground | vegetation | building | building read as ground near it |",
+             "|---|---|---:|---:|---:|---:|"]
+    for tile, (shares, roofs) in rows:
+        found = [cell(share, THRESHOLDS[label]) for label, share in zip(THRESHOLDS, shares)]
+        lines.append(f"| {tile['name']} | {tile['survey']} | {' | '.join(found)} | {cell(roofs)} |")
+    return "\n".join(lines)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--training", type=pathlib.Path, required=True)
+    parser.add_argument("--corpus", type=pathlib.Path, required=True)
+    parser.add_argument("--work", type=pathlib.Path, required=True, help="for the feature files and held-out forests")
+    parser.add_argument("--bench", type=pathlib.Path, default=ROOT / "build/release/qeb-bench")
+    parser.add_argument("--output", type=pathlib.Path, default=ROOT / "src/core/classify/aerial_forest.txt")
+    args = parser.parse_args()
+    args.work.mkdir(parents=True, exist_ok=True)
+
+    tiles, demos = tiles_of(args.training, args.corpus)
+    surveys = sorted({tile["survey"] for tile in tiles})
+    held_out = []
+    for survey in surveys:
+        forest = args.work / f"forest-without-{survey}.txt"
+        fit(args.bench, args.work, [tile for tile in tiles if tile["survey"] != survey], forest,
+            [f"Fitted without the survey {survey}."])
+        held_out += [(tile, judge(args.bench, tile, forest)) for tile in tiles if tile["survey"] == survey]
+        print(f"fitted without {survey}", file=sys.stderr)
+    print("Each survey left out of the fitting:\n")
+    print(table(held_out))
+
+    fit(args.bench, args.work, tiles, args.output,
+        ["The forest of the aerial model, written by scripts/fit_aerial_forest.py from classified surveys; do not edit.",
+         f"Surveys: {', '.join(surveys)}. Forest: " +
+         ", ".join(f"{key}={value}" for key, value in FOREST.items() if key != "n_jobs") + "."])
+    print("\nThe forest fitted on every survey:\n")
+    print(table([(tile, judge(args.bench, tile, args.output)) for tile in tiles + demos]))
+
+
+if __name__ == "__main__":
+    main()
