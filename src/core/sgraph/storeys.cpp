@@ -15,6 +15,7 @@ constexpr float kBinMetres = 0.15f;
 constexpr size_t kMaxBins = 8192;
 constexpr float kMinSlabShareOfPeak = 0.25f;
 constexpr float kSameSlabMetres = 1.5f;
+constexpr float kComparableFaceShare = 0.5f;
 constexpr Interval kStoreyHeights{2, 8};
 constexpr Interval kHallHeights{2, 12};
 
@@ -23,50 +24,89 @@ constexpr uint64_t kMarginCells = 2;
 
 bool tracing() { return env::text("QEB_SGRAPH_TRACE").value_or("0") != "0"; }
 
-struct Slab {
+// A peak of the height histogram.
+struct Peak {
   float level;  // The lower edge of its bin.
   float strength;
 };
 
-std::vector<float> smoothed_histogram(std::span<const float> levels, const Interval& range) {
+// A floor or a roof: the strongest peak and those within reach of it, which are its other face (the top of a slab
+// over its underside) or what stands on it.
+struct Slab {
+  Peak strongest;
+  std::vector<Peak> faces;
+
+  // A face that is not at least half as strong as the strongest leaves the level alone; faces that are draw it their
+  // way as far as they stand out above that half. The top and the underside of a thick slab are about as strong, and
+  // two surveys of it would otherwise take whichever of them happened to gather a few more points.
+  float level() const {
+    const float half = kComparableFaceShare * strongest.strength;
+    double sum = 0, weights = 0;
+    for (const Peak& face : faces) {
+      const double weight = std::max(face.strength - half, 0.0f);
+      sum += weight * face.level;
+      weights += weight;
+    }
+    return weights > 0 ? static_cast<float>(sum / weights) : strongest.level;
+  }
+};
+
+// How much plan area lies at each height, in columns of one bin across: a floor counts for its area whether its
+// points gathered into one layer of representatives or straddled two.
+std::vector<float> smoothed_histogram(std::span<const Vec3> placed, const Interval& range) {
   const size_t last = std::min(saturate_cast<size_t>(std::ceil(range.length() / kBinMetres)), kMaxBins - 1);
+  std::vector<CellKey> columns = parallel_map(placed.size(), [&](size_t i) {
+    const Vec3 at = placed[i];
+    return CellKey(floor_cast<int32_t>(at.x / kBinMetres), floor_cast<int32_t>(at.y / kBinMetres),
+                   static_cast<int32_t>(std::min(saturate_cast<size_t>((at.z - range.min) / kBinMetres), last)));
+  });
+  std::ranges::sort(columns, [](CellKey a, CellKey b) { return std::tie(a.z, a.x, a.y) < std::tie(b.z, b.x, b.y); });
+  const auto [end, unused] = std::ranges::unique(columns);
   std::vector<uint32_t> counts(last + 1);
-  for (const float level : levels) ++counts[std::min(saturate_cast<size_t>((level - range.min) / kBinMetres), last)];
+  for (auto column = columns.begin(); column != end; ++column) ++counts[column->z];
   return parallel_map(counts.size(), [&](size_t i) {
     return 0.25f * counts[saturating_sub(i, 1)] + 0.5f * counts[i] + 0.25f * counts[std::min(i + 1, last)];
   });
 }
 
-std::vector<Slab> find_slabs(std::span<const float> levels, const Interval& range) {
-  const std::vector<float> bins = smoothed_histogram(levels, range);
+std::vector<Slab> find_slabs(std::span<const Vec3> placed, const Interval& range) {
+  const std::vector<float> bins = smoothed_histogram(placed, range);
   const float peak = std::ranges::max(bins);
   std::vector<Slab> slabs;
   for (size_t i = 0; i < bins.size(); ++i) {
     if (bins[i] < std::max({kMinSlabShareOfPeak * peak, bins[saturating_sub(i, 1)], at_or(bins, i + 1, 0)})) continue;
-    const Slab slab{range.min + kBinMetres * i, bins[i]};
-    if (slabs.empty() || slab.level - slabs.back().level > kSameSlabMetres) {
-      slabs.push_back(slab);
-    } else if (slab.strength > slabs.back().strength) {
-      slabs.back() = slab;
+    const Peak peak_here{range.min + kBinMetres * i, bins[i]};
+    if (slabs.empty() || peak_here.level - slabs.back().strongest.level > kSameSlabMetres) {
+      slabs.push_back({peak_here, {peak_here}});
+      continue;
     }
+    Slab& slab = slabs.back();
+    if (peak_here.strength > slab.strongest.strength) {
+      slab.strongest = peak_here;
+      std::erase_if(slab.faces, [&](const Peak& face) { return peak_here.level - face.level > kSameSlabMetres; });
+    }
+    slab.faces.push_back(peak_here);
   }
   if (tracing()) {
     std::string list;
-    for (const Slab& slab : slabs) list += fmt::format(" {:.2f}({}%)", slab.level, 100 * slab.strength / peak);
-    log::plain("[sgraph] slabs over {} reps, lo {:.2f} hi {:.2f}:{}", levels.size(), range.min, range.max, list);
+    for (const Slab& slab : slabs)
+      list += fmt::format(" {:.2f}({}%)", slab.level(), 100 * slab.strongest.strength / peak);
+    log::plain("[sgraph] slabs over {} reps, lo {:.2f} hi {:.2f}:{}", placed.size(), range.min, range.max, list);
   }
   return slabs;
 }
 
-std::vector<Storey> storeys_between(std::vector<Slab> slabs) {
+std::vector<Storey> storeys_between(std::span<const Slab> slabs) {
+  std::vector<Peak> levels;
+  for (const Slab& slab : slabs) levels.push_back({slab.level(), slab.strongest.strength});
   std::vector<Storey> storeys;
-  for (size_t i = 1; i < slabs.size(); ++i) {
-    if (kStoreyHeights.contains(slabs[i].level - slabs[i - 1].level))
-      storeys.push_back({slabs[i - 1].level, slabs[i].level});
+  for (size_t i = 1; i < levels.size(); ++i) {
+    if (kStoreyHeights.contains(levels[i].level - levels[i - 1].level))
+      storeys.push_back({levels[i - 1].level, levels[i].level});
   }
-  if (!storeys.empty() || slabs.size() < 2) return storeys;
-  std::ranges::stable_sort(slabs, std::greater(), &Slab::strength);
-  const auto [floor, ceiling] = std::minmax(slabs[0].level, slabs[1].level);
+  if (!storeys.empty() || levels.size() < 2) return storeys;
+  std::ranges::stable_sort(levels, std::greater(), &Peak::strength);
+  const auto [floor, ceiling] = std::minmax(levels[0].level, levels[1].level);
   if (kHallHeights.contains(ceiling - floor)) storeys.push_back({floor, ceiling});
   return storeys;
 }
@@ -82,14 +122,15 @@ void name_spaces(std::span<Space> spaces) {
 }  // namespace
 
 std::vector<Storey> find_storeys(Positions reps, const GraphFrame& frame) {
-  std::vector<float> levels;
+  std::vector<Vec3> placed;
   Interval range;
   for (const Vec3 rep : reps) {
-    if (const float level = frame.level(rep); std::isfinite(level)) range.add(levels.emplace_back(level));
+    const Vec3 at(frame.plan(rep), frame.level(rep));
+    if (std::isfinite(at.z)) range.add(placed.emplace_back(at).z);
   }
   std::vector<Storey> storeys;
-  if (levels.size() >= kMinRepsForSlabs && std::isfinite(range.length()) && range.length() >= kMinRangeMetres) {
-    storeys = storeys_between(find_slabs(levels, range));
+  if (placed.size() >= kMinRepsForSlabs && std::isfinite(range.length()) && range.length() >= kMinRangeMetres) {
+    storeys = storeys_between(find_slabs(placed, range));
   }
   if (storeys.empty()) storeys.push_back({frame.floor, frame.ceiling});
   return storeys;

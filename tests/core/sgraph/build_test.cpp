@@ -188,5 +188,26 @@ TEST(SceneGraph, MatchingATurnedCopyGivesBackTheMotionAndTheChanges) {
   EXPECT_LT(std::abs(changes[1].d_area), 1.5f);
 }
 
+TEST(SceneGraph, BothFacesOfAThickSlabHoldItsLevelWhicheverGathersMorePoints) {
+  // The underside of a 0.4 m slab at 2.8 m and its top, a little larger or smaller or straddling two layers.
+  const auto storeys_with = [](float top_depth, bool two_layers) {
+    test::Shapes shapes{0.1f};
+    shapes.level({}, {10, 6}).level({0, 0, 2.8f}, {10, 6}).level({0, 0, 3.2f}, {10, top_depth});
+    if (two_layers) shapes.level({0, 0, 3.21f}, {10, top_depth});
+    shapes.level({0, 0, 6}, {10, 6});
+    return find_storeys(shapes.points, {.floor = 0, .ceiling = 6});
+  };
+  const auto reference = storeys_with(6, false);
+  ASSERT_EQ(reference.size(), 2u);
+  EXPECT_GT(reference[0].ceiling, 2.8f);
+  EXPECT_LT(reference[0].ceiling, 3.2f);
+  for (const auto& [depth, two_layers] : {std::pair(6.2f, false), std::pair(5.8f, false), std::pair(6.0f, true)}) {
+    const auto storeys = storeys_with(depth, two_layers);
+    ASSERT_EQ(storeys.size(), 2u) << depth;
+    EXPECT_NEAR(storeys[0].ceiling, reference[0].ceiling, 0.05) << depth << two_layers;
+    EXPECT_EQ(storeys[1].floor, storeys[0].ceiling);
+  }
+}
+
 }  // namespace
 }  // namespace qeb
