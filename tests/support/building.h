@@ -25,4 +25,36 @@ inline std::vector<Vec3> building(float extension = 0, float spacing = 0.07f) {
   return shapes.points;
 }
 
+inline constexpr float kStoreyMetres = 2.8f;
+
+// Rooms of 4, 5 and 6 by 4 m in a row, with a doorway in each partition.
+inline std::vector<Vec3> three_rooms(float door = 0.9f, int storeys = 1, bool ceiling = true) {
+  Shapes shapes{0.06f};
+  const Vec3 rise(0, 0, kStoreyMetres);
+  const float pier = (4 - door) / 2;
+  for (int storey = 0; storey < storeys; ++storey) {
+    const Vec3 base(0, 0, storey * kStoreyMetres);
+    shapes.level(base, {15, 4});
+    for (const float y : {0, 4}) shapes.sheet(base + Vec3(0, y, 0), {15, 0, 0}, rise);
+    for (const float x : {0, 15}) shapes.sheet(base + Vec3(x, 0, 0), {0, 4, 0}, rise);
+    for (const float x : {4, 9}) {
+      for (const float y : {0.0f, 4 - pier}) shapes.sheet(base + Vec3(x, y, 0), {0, pier, 0}, rise);
+    }
+  }
+  if (ceiling) shapes.level({0, 0, storeys * kStoreyMetres}, {15, 4});
+  return shapes.points;
+}
+
+// Two flats of three rooms back to back, the second the first given a half turn, as in a pair of semi-detached
+// houses. A column in the middle of the first flat's middle room tells them apart, though not by where it lies.
+inline std::vector<Vec3> twin_flats(bool column) {
+  std::vector<Vec3> points = three_rooms();
+  for (const Vec3 point : three_rooms()) points.emplace_back(15 - point.x, 8 - point.y, point.z);
+  if (column) {
+    const auto pillar = Shapes{0.06f}.room({6.2f, 1.7f, 0}, {0.6f, 0.6f, kStoreyMetres}).points;
+    points.insert(points.end(), pillar.begin(), pillar.end());
+  }
+  return points;
+}
+
 }  // namespace qeb::test

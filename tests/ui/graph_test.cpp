@@ -1,6 +1,10 @@
 #include "app/graph/graph.h"
 
+#include <random>
+
 #include "app/graph/diagram.h"
+#include "app/meshing/convert.h"
+#include "app/placing/placing.h"
 #include "app/review/review.h"
 #include "app/scene/layers.h"
 #include "app/view/picking.h"
@@ -25,10 +29,10 @@ PointCloud cloud_of(const std::vector<Vec3>& points) {
   return test::make_cloud(points.size(), [&](size_t i) { return points[i]; });
 }
 
-class GraphTest : public test::UiTest {
+class GraphWindowTest : public test::UiTest {
  protected:
-  GraphTest() {
-    show_cloud(cloud_of(building()));
+  // Makes the scene's components, its graph from them, and opens the window.
+  void open_graph_window() {
     ui.choose({"Process", kGraphEntry});
     finish_jobs();
     close_review_grid(app);
@@ -37,6 +41,14 @@ class GraphTest : public test::UiTest {
 
   SceneGraphView& view() { return app.scene.graph->view; }
   const SceneGraph& graph() { return app.scene.graph->built.value().graph; }
+};
+
+class GraphTest : public GraphWindowTest {
+ protected:
+  GraphTest() {
+    show_cloud(cloud_of(building()));
+    open_graph_window();
+  }
 };
 
 TEST(GraphDiagram, PartsNodesUnlessThereAreTooMany) {
@@ -164,6 +176,91 @@ TEST_F(GraphTest, AllFourExportsAreWritten) {
   ui.dialog_answers = {files / "missing" / "plan.html"};
   ui.click("plan…");
   EXPECT_THAT(status(), StartsWith("Export failed: "));
+}
+
+TEST_F(GraphWindowTest, TwinFlatsThatNothingTellsApartAreComparedOnceTheSurveyIsAligned) {
+  show_cloud(cloud_of(test::twin_flats(false)));
+  open_graph_window();
+  std::vector<Vec3> later = test::twin_flats(false);
+  for (Vec3& point : later) point = {30 - point.y, point.x + 5, point.z};
+  add_comparison_layer(app, must(make_dataset("later", cloud_of(later))), "later", {});
+  view().comparison_summary = "earlier";
+  ui.settle();
+  ui.click("compare a layer, room by room");
+  EXPECT_THAT(status(), StartsWith("later matches this scene in 2 ways — its rooms repeat"));
+  EXPECT_TRUE(view().comparison_rows.empty() && view().comparison_summary.empty());
+
+  ui.click("⌖  align a layer by its graph");
+  ui.click("Align");
+  EXPECT_EQ(status(), "Registering later, starting from each of the 2 scene-graph matches…");
+  EXPECT_THAT(app.messages.notice.value().text, HasSubstr("match the primary's in 2 ways"));
+  finish_jobs();
+  ui.click("Apply");
+  ui.click("compare a layer, room by room");
+  EXPECT_THAT(status(), AllOf(StartsWith(fmt::format("later vs this scene · {} rooms matched", graph().spaces.size())),
+                              EndsWith("0 gone · 0 new")));
+}
+
+// A model converted into a cloud, against a copy of every other of its points that is turned, shifted and shaken as a
+// second survey of the unchanged building would be.
+class ConvertedModelTest : public GraphWindowTest {
+ protected:
+  static constexpr double kShakeMetres = 0.003;
+
+  void show_model(const fs::path& path) {
+    open_file(path);
+    convert_to_point_cloud(app, 0);
+    open_graph_window();
+  }
+
+  // The layer is the scene's cloud turned by `turn` about the world's origin, then shifted by `shift`.
+  void add_survey(const glm::dquat& turn, DVec3 shift) {
+    const DVec3 origin = app.scene.scene_origin;
+    std::mt19937 random(25);
+    std::normal_distribution<double> shake(0, kShakeMetres);
+    PointCloud copy{{.origin = origin}};
+    const Points points = app.scene.store->points.slice();
+    for (size_t i = 0; i < points.size(); i += 2) {
+      const DVec3 moved =
+          turn * (origin + DVec3(points[i].pos)) + shift + DVec3(shake(random), shake(random), shake(random));
+      copy.points.push_back({Vec3(moved - origin), points[i].color});
+    }
+    copy.set_bounds(bounds_of(copy.points));
+    add_comparison_layer(app, must(make_dataset("survey", std::move(copy))), "survey", {});
+    app.scene.placing->align_layer = app.scene.comparison_layers.size() - 1;
+    ui.settle();
+  }
+};
+
+TEST_F(ConvertedModelTest, corpus_AHouseOfTwinFlatsMatchesItsTurnedSecondSurveyRoomForRoom) {
+  const auto corpus = test::corpus_directory();
+  if (!corpus || !fs::exists(*corpus / "ifc/duplex.ifc")) GTEST_SKIP() << "no duplex model";
+  show_model(*corpus / "ifc/duplex.ifc");
+  ASSERT_GE(graph().spaces.size(), 3u);
+  const DVec3 shift(3, -2, 0);
+  for (const double degrees : {90, 30, 180}) {
+    const glm::dquat turn = glm::angleAxis(glm::radians(degrees), DVec3(0, 0, 1));
+    add_survey(turn, shift);
+    ui.click("compare a layer, room by room");
+    EXPECT_THAT(status(),
+                AllOf(StartsWith(fmt::format("survey vs this scene · {} rooms matched", graph().spaces.size())),
+                      EndsWith("0 gone · 0 new")))
+        << degrees;
+
+    ui.click("⌖  align a layer by its graph");
+    ui.click("Align");
+    finish_jobs();
+    // Back onto the scene: x ↦ turn⁻¹ (x + origin − shift) − origin, in the scene's coordinates.
+    const DVec3 origin = app.scene.scene_origin;
+    const DVec3 translation = glm::inverse(turn) * (origin - shift) - origin;
+    const auto& found = app.scene.placing->pending_alignment;
+    ASSERT_TRUE(found) << degrees << status();
+    EXPECT_NEAR(std::remainder(to_degrees(2 * std::atan2(found->rotation.z, found->rotation.w)) + degrees, 360.0), 0, 1)
+        << degrees;
+    EXPECT_LT(glm::distance(DVec3(found->translation), translation), 0.1) << degrees;
+    ui.click("Discard");
+    app.windows.align = false;
+  }
 }
 
 }  // namespace

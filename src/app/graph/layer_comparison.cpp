@@ -37,6 +37,16 @@ void compare_layer_rooms(App& app) {
         name, match.inliers, there->graph.spaces.size());
   }
 
+  if (!match.rivals.empty()) {
+    view.comparison_rows.clear();
+    view.comparison_summary.clear();
+    return app.messages.notify_warning(
+        "{} matches this scene in {} ways — its rooms repeat, as in a building of identical flats, and they alone "
+        "cannot tell which is which. Nothing is reported rather than a guess: align the layer first, then compare "
+        "again.",
+        name, match.rivals.size() + 1);
+  }
+
   view.comparison_rows = compare_spaces(there->graph, here->graph, match);
   const auto gone = std::ranges::count_if(view.comparison_rows, [](const SpaceChange& row) { return !row.second_id; });
   const auto added = std::ranges::count_if(view.comparison_rows, [](const SpaceChange& row) { return !row.first_id; });

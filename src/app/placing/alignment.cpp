@@ -10,13 +10,31 @@ namespace {
 
 constexpr float kNoOverlapFraction = 0.05f;
 
-std::optional<RigidTransform> seed_from_graphs(const SceneState& scene, const PointStore& layer) {
+// The starts that the match of the two scene graphs gives: one, or one for every way that a building which repeats
+// itself can be read. None without an accepted match.
+std::vector<RigidTransform> seeds_from_graphs(const SceneState& scene, const PointStore& layer) {
   const auto& primary = scene.graph->built;
   const auto own = primary ? graph_of_layer(layer, up_direction(scene.up_axis)) : std::nullopt;
-  if (!own) return std::nullopt;
+  if (!own) return {};
   const GraphMatch match =
       match_sgraphs(own->graph, own->descriptors.spaces, primary->graph, primary->descriptors.spaces);
-  return match.accepted ? std::optional(RigidTransform{match.rotation, match.translation}) : std::nullopt;
+  if (!match.accepted) return {};
+  std::vector<RigidTransform> seeds{{match.rotation, match.translation}};
+  for (const GraphMotion& rival : match.rivals) seeds.push_back({rival.rotation, rival.translation});
+  return seeds;
+}
+
+// The closest fit of those from every start; none when cancelled.
+std::optional<Registration> register_from(PositionView layer, PositionView primary,
+                                          std::span<const RigidTransform> starts, const RegistrationSettings& settings,
+                                          Progress& progress) {
+  std::optional<Registration> best;
+  for (const RigidTransform& start : starts) {
+    const auto found = register_points(layer, primary, start, settings, progress);
+    if (!found) return std::nullopt;
+    if (!best || found->rms < best->rms) best = found;
+  }
+  return best;
 }
 
 // `placement` followed by `motion`, about the same pivot.
@@ -42,8 +60,8 @@ void start_layer_alignment(App& app) {
   }
 
   const ComparisonLayer& layer = scene.comparison_layers[placing.align_layer];
-  const auto seed = app.aligning.align_from_graph ? seed_from_graphs(scene, *layer.store) : std::nullopt;
-  if (app.aligning.align_from_graph && !seed) {
+  auto seeds = app.aligning.align_from_graph ? seeds_from_graphs(scene, *layer.store) : std::vector<RigidTransform>();
+  if (app.aligning.align_from_graph && seeds.empty()) {
     app.messages.notify_warning(
         "The scene graph could not match the two clouds, so ICP will start from where the layer is. Both need rooms to "
         "match on: build the graph on each, or place the layer roughly by hand first.");
@@ -52,13 +70,23 @@ void start_layer_alignment(App& app) {
   placing.pending_alignment.reset();
   placing.aligning_id = layer.item_id;
   const RegistrationSettings settings{.overlap = app.aligning.align_overlap};
-  scene.jobs.alignment.start("qeb-icp", [layer, primary = scene.store, seed, settings](Progress& progress) {
-    const auto found = register_points(layer.store->points.slice(), primary->points.slice(),
-                                       seed.value_or(RigidTransform()), settings, progress);
+  const size_t starts = seeds.size();
+  if (seeds.empty()) seeds.emplace_back();
+  scene.jobs.alignment.start("qeb-icp", [layer, primary = scene.store, seeds, settings](Progress& progress) {
+    const auto found = register_from(layer.store->points.slice(), primary->points.slice(), seeds, settings, progress);
     return found ? std::optional(AlignmentResult{*found, layer.item_id}) : std::nullopt;
   });
-  app.messages.status("Registering {}{}…", scene.find_item(layer.item_id)->name,
-                      seed ? ", starting from the scene-graph match" : " onto the primary cloud");
+  const std::string& name = scene.find_item(layer.item_id)->name;
+  if (starts > 1) {
+    app.messages.notify_warning(
+        "The rooms of {} match the primary's in {} ways: the building repeats itself, and its rooms alone cannot tell "
+        "which is which. ICP starts from each and keeps the closest fit; check it before you apply it.",
+        name, starts);
+  }
+  app.messages.status("Registering {}{}…", name,
+                      starts > 1   ? fmt::format(", starting from each of the {} scene-graph matches", starts)
+                      : starts > 0 ? ", starting from the scene-graph match"
+                                   : " onto the primary cloud");
 }
 
 void poll_alignment(App& app) {

@@ -1,7 +1,6 @@
 #include "core/sgraph/match.h"
 
 #include <algorithm>
-#include <tuple>
 
 namespace qeb {
 namespace {
@@ -9,9 +8,36 @@ namespace {
 // Only this many of the most alike candidates are paired into hypotheses.
 constexpr size_t kMaxHypothesisCandidates = 220;
 
-struct Motion {
-  Quat rotation;
-  Vec3 translation;
+// A building seldom repeats itself more than four times about one point.
+constexpr size_t kMaxRivals = 3;
+
+// Another reading of the rooms rivals the best unless its paired rooms differ this many times more in their
+// descriptors, summed in squares...
+constexpr float kRivalUnlikeness = 1.5f;
+// ...give or take this much per pair, about what the descriptors of one room in two surveys differ by anyway.
+constexpr float kLikenessNoise = 0.03f;
+
+using Motion = GraphMotion;
+
+// What a motion makes of the candidates: the spaces it pairs one to one, how alike they are, how closely they meet.
+struct Reading {
+  Motion motion;
+  size_t pairs = 0;
+  float unlikeness = 0;  // Descriptor distances of the pairs, summed in squares.
+  float squares = 0;     // Residuals of the pairs, in square metres.
+
+  // More pairs first; among as many, the rooms more alike; then the closer fit. Where a building repeats itself, two
+  // readings pair every room within the tolerance, and only how alike the paired rooms are tells them apart.
+  bool better_than(const Reading& other) const {
+    if (pairs != other.pairs) return pairs > other.pairs;
+    if (unlikeness != other.unlikeness) return unlikeness < other.unlikeness;
+    return squares < other.squares;
+  }
+
+  bool rivalled_by(const Reading& other) const {
+    const float noise = static_cast<float>(pairs) * kLikenessNoise * kLikenessNoise;
+    return other.pairs == pairs && other.unlikeness <= kRivalUnlikeness * unlikeness + noise;
+  }
 };
 
 std::vector<SpaceMatch> find_candidates(const SceneGraph& first, std::span<const Descriptor> first_descriptors,
@@ -66,30 +92,6 @@ struct Aligner {
     return usable ? std::optional(motion_of(turn(in_first, in_second), from(p), to(p))) : std::nullopt;
   }
 
-  // Higher is better: the candidates that agree, then how closely they do.
-  std::pair<size_t, float> score(const Motion& motion, std::span<const SpaceMatch> candidates) const {
-    std::pair<size_t, float> score;
-    for (const SpaceMatch& pair : candidates) {
-      if (agrees(motion, pair)) score = {score.first + 1, score.second - squared_residual(motion, pair)};
-    }
-    return score;
-  }
-
-  std::optional<Motion> best_hypothesis(std::span<const SpaceMatch> candidates) const {
-    const size_t tried = std::min(candidates.size(), kMaxHypothesisCandidates);
-    std::optional<Motion> best;
-    std::pair<size_t, float> best_score;
-    for (size_t i = 0; i < tried; ++i) {
-      for (size_t j = i + 1; j < tried; ++j) {
-        const auto motion = hypothesis(candidates[i], candidates[j]);
-        if (!motion) continue;
-        if (const auto own = score(*motion, candidates); !best || own > best_score)
-          std::tie(best, best_score) = std::pair(motion, own);
-      }
-    }
-    return best;
-  }
-
   std::vector<SpaceMatch> one_to_one(const Motion& motion, std::span<const SpaceMatch> candidates) const {
     std::vector<bool> first_used(first.spaces.size()), second_used(second.spaces.size());
     std::vector<SpaceMatch> matches;
@@ -99,6 +101,53 @@ struct Aligner {
       matches.push_back(pair);
     }
     return matches;
+  }
+
+  Reading reading_of(const Motion& motion, std::span<const SpaceMatch> candidates) const {
+    Reading reading{.motion = motion};
+    for (const SpaceMatch& pair : one_to_one(motion, candidates)) {
+      ++reading.pairs;
+      reading.unlikeness += pair.distance * pair.distance;
+      reading.squares += squared_residual(motion, pair);
+    }
+    return reading;
+  }
+
+  // Of every hypothesis, the best first.
+  std::vector<Reading> readings(std::span<const SpaceMatch> candidates) const {
+    const size_t tried = std::min(candidates.size(), kMaxHypothesisCandidates);
+    std::vector<Reading> found;
+    for (size_t i = 0; i < tried; ++i) {
+      for (size_t j = i + 1; j < tried; ++j) {
+        const auto motion = hypothesis(candidates[i], candidates[j]);
+        if (motion) found.push_back(reading_of(*motion, candidates));
+      }
+    }
+    std::ranges::stable_sort(found, [](const Reading& a, const Reading& b) { return a.better_than(b); });
+    return found;
+  }
+
+  // Whether some space of the first scene lands further apart under the two motions than a pair may disagree.
+  bool apart(const Motion& a, const Motion& b) const {
+    return std::ranges::any_of(first.spaces, [&](const Space& space) {
+      const Vec3 gap = a.rotation * space.centroid + a.translation - (b.rotation * space.centroid + b.translation);
+      return length_squared(gap) > tolerance * tolerance;
+    });
+  }
+
+  // The best reading, then those that fit about as well but move the rooms elsewhere, each elsewhere again. Where
+  // the rooms cannot tell these apart, the one that leaves the first scene where it lies is all there is.
+  std::vector<Motion> contenders(std::span<const Reading> readings) const {
+    std::vector<Motion> found{readings.front().motion};
+    for (const Reading& other : readings.subspan(1)) {
+      if (found.size() > kMaxRivals || !readings.front().rivalled_by(other)) continue;
+      if (std::ranges::all_of(found, [&](const Motion& kept) { return apart(kept, other.motion); }))
+        found.push_back(other.motion);
+    }
+    const auto in_place = [&](const Motion& motion) { return !apart(motion, Motion()); };
+    if (found.size() > 1 && std::ranges::count_if(found, in_place) == 1)
+      return {*std::ranges::find_if(found, in_place)};
+    return found;
   }
 
   // None where the pairs do not fix the turn.
@@ -138,12 +187,13 @@ GraphMatch match_sgraphs(const SceneGraph& first, std::span<const Descriptor> fi
   if (first_descriptors.size() != first.spaces.size() || second_descriptors.size() != second.spaces.size()) return {};
   const auto candidates = find_candidates(first, first_descriptors, second, second_descriptors, options);
   const Aligner aligner{first, second, options.tolerance};
-  const auto guess = aligner.best_hypothesis(candidates);
-  if (!guess) return {};
+  const auto readings = aligner.readings(candidates);
+  if (readings.empty()) return {};
+  const std::vector<Motion> contenders = aligner.contenders(readings);
 
-  GraphMatch match{.matches = aligner.one_to_one(*guess, candidates)};
+  GraphMatch match{.matches = aligner.one_to_one(contenders.front(), candidates)};
   if (match.matches.size() < std::max<size_t>(options.min_matches, 1)) return match;
-  const Motion motion = aligner.least_squares(match.matches).value_or(*guess);
+  const Motion motion = aligner.least_squares(match.matches).value_or(contenders.front());
   float squares = 0;
   for (SpaceMatch& pair : match.matches) {
     pair.residual = std::sqrt(aligner.squared_residual(motion, pair));
@@ -154,6 +204,8 @@ GraphMatch match_sgraphs(const SceneGraph& first, std::span<const Descriptor> fi
   match.inliers = match.matches.size();
   match.rms = std::sqrt(squares / match.inliers);
   match.accepted = match.rms <= options.tolerance;
+  for (const Motion& rival : std::span(contenders).subspan(1))
+    match.rivals.push_back(aligner.least_squares(aligner.one_to_one(rival, candidates)).value_or(rival));
   return match;
 }
 

@@ -23,6 +23,12 @@ struct SpaceMatch {
   bool matched = false;
 };
 
+// A turn about the first graph's up axis, then a shift.
+struct GraphMotion {
+  Quat rotation{1, 0, 0, 0};
+  Vec3 translation{};
+};
+
 // `rotation`, about the first graph's up axis, and then `translation` carry the first scene onto the second.
 struct GraphMatch {
   Quat rotation{1, 0, 0, 0};
@@ -31,6 +37,9 @@ struct GraphMatch {
   Vec3 translation{};
   float rms = kInfinity;
   bool accepted = false;
+  // Other motions that pair as many rooms, about as alike: a building that repeats itself, whose rooms alone cannot
+  // tell which is which. Empty when the match is unambiguous.
+  std::vector<GraphMotion> rivals;
 };
 
 // The descriptors are those of each graph's spaces.

@@ -10,36 +10,24 @@
 #include "core/sgraph/storeys.h"
 #include "core/shapes.h"
 #include "core/store/unpack.h"
+#include "support/building.h"
 
 namespace qeb {
 namespace {
 
+using test::kStoreyMetres;
+using test::three_rooms;
+using test::twin_flats;
 using testing::ElementsAre;
 using testing::FloatNear;
-
-constexpr float kStoreyMetres = 2.8f;
-
-// Rooms of 4, 5 and 6 by 4 m in a row, with a doorway in each partition.
-std::vector<Vec3> three_rooms(float door = 0.9f, int storeys = 1, bool ceiling = true) {
-  test::Shapes shapes{0.06f};
-  const Vec3 rise(0, 0, kStoreyMetres);
-  const float pier = (4 - door) / 2;
-  for (int storey = 0; storey < storeys; ++storey) {
-    const Vec3 base(0, 0, storey * kStoreyMetres);
-    shapes.level(base, {15, 4});
-    for (const float y : {0, 4}) shapes.sheet(base + Vec3(0, y, 0), {15, 0, 0}, rise);
-    for (const float x : {0, 15}) shapes.sheet(base + Vec3(x, 0, 0), {0, 4, 0}, rise);
-    for (const float x : {4, 9}) {
-      for (const float y : {0.0f, 4 - pier}) shapes.sheet(base + Vec3(x, y, 0), {0, pier, 0}, rise);
-    }
-  }
-  if (ceiling) shapes.level({0, 0, storeys * kStoreyMetres}, {15, 4});
-  return shapes.points;
-}
 
 std::vector<Vec3> turned(std::vector<Vec3> points, float degrees, Vec3 shift = {}) {
   for (Vec3& point : points) point = glm::angleAxis(to_radians(degrees), kZUp) * point + shift;
   return points;
+}
+
+GraphMatch match_of(const SceneGraph& first, const SceneGraph& second) {
+  return match_sgraphs(first, sgraph_descriptors(first).spaces, second, sgraph_descriptors(second).spaces);
 }
 
 SceneGraph graph_of(Positions points, std::span<const uint8_t> classes = {}, size_t class_count = 0) {
@@ -186,6 +174,36 @@ TEST(SceneGraph, MatchingATurnedCopyGivesBackTheMotionAndTheChanges) {
   ASSERT_EQ(changes.size(), 4u);
   EXPECT_TRUE(changes[0].name == "Annex" && !changes[0].first_id && changes[0].d_area == 9);
   EXPECT_LT(std::abs(changes[1].d_area), 1.5f);
+}
+
+TEST(SceneGraph, ARepeatedBuildingIsMatchedByWhatDiffersInsideItsRooms) {
+  const Vec3 shift(20, -7, 0);
+  for (const float degrees : {90.0f, 180.0f}) {
+    const SceneGraph first = graph_of(twin_flats(true));
+    const SceneGraph second = graph_of(turned(twin_flats(true), degrees, shift));
+    const GraphMatch match = match_of(first, second);
+    ASSERT_TRUE(match.accepted) << degrees;
+    EXPECT_EQ(match.inliers, first.spaces.size()) << degrees;
+    EXPECT_TRUE(match.rivals.empty()) << degrees;
+    EXPECT_NEAR(std::remainder(to_degrees(glm::roll(match.rotation)) - degrees, 360.0f), 0, 1) << degrees;
+    EXPECT_LT(glm::distance(match.translation, shift), 0.25f) << degrees;
+  }
+}
+
+TEST(SceneGraph, ABuildingThatRepeatsExactlyIsAmbiguousUnlessItLiesInPlace) {
+  const SceneGraph first = graph_of(twin_flats(false));
+  const GraphMatch turned_copy = match_of(first, graph_of(turned(twin_flats(false), 90, {20, -7, 0})));
+  ASSERT_TRUE(turned_copy.accepted);
+  ASSERT_EQ(turned_copy.rivals.size(), 1u);
+  const float readings[] = {to_degrees(glm::roll(turned_copy.rotation)),
+                            to_degrees(glm::roll(turned_copy.rivals[0].rotation))};
+  EXPECT_NEAR(std::abs(std::remainder(readings[0] - readings[1], 360.0f)), 180, 1);
+
+  const Vec3 nudge(0.3f, -0.2f, 0);
+  const GraphMatch in_place = match_of(first, graph_of(turned(twin_flats(false), 2, nudge)));
+  EXPECT_TRUE(in_place.accepted && in_place.rivals.empty());
+  EXPECT_NEAR(to_degrees(glm::roll(in_place.rotation)), 2, 1);
+  EXPECT_LT(glm::distance(in_place.translation, nudge), 0.25f);
 }
 
 TEST(SceneGraph, BothFacesOfAThickSlabHoldItsLevelWhicheverGathersMorePoints) {
