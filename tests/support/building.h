@@ -28,8 +28,8 @@ inline std::vector<Vec3> building(float extension = 0, float spacing = 0.07f) {
 inline constexpr float kStoreyMetres = 2.8f;
 
 // Rooms of 4, 5 and 6 by 4 m in a row, with a doorway in each partition.
-inline std::vector<Vec3> three_rooms(float door = 0.9f, int storeys = 1, bool ceiling = true) {
-  Shapes shapes{0.06f};
+inline std::vector<Vec3> three_rooms(float door = 0.9f, int storeys = 1, bool ceiling = true, float spacing = 0.06f) {
+  Shapes shapes{spacing};
   const Vec3 rise(0, 0, kStoreyMetres);
   const float pier = (4 - door) / 2;
   for (int storey = 0; storey < storeys; ++storey) {
@@ -47,11 +47,11 @@ inline std::vector<Vec3> three_rooms(float door = 0.9f, int storeys = 1, bool ce
 
 // Two flats of three rooms back to back, the second the first given a half turn, as in a pair of semi-detached
 // houses. A column in the middle of the first flat's middle room tells them apart, though not by where it lies.
-inline std::vector<Vec3> twin_flats(bool column) {
-  std::vector<Vec3> points = three_rooms();
-  for (const Vec3 point : three_rooms()) points.emplace_back(15 - point.x, 8 - point.y, point.z);
+inline std::vector<Vec3> twin_flats(bool column, float spacing = 0.06f) {
+  std::vector<Vec3> points = three_rooms(0.9f, 1, true, spacing);
+  for (const Vec3 point : three_rooms(0.9f, 1, true, spacing)) points.emplace_back(15 - point.x, 8 - point.y, point.z);
   if (column) {
-    const auto pillar = Shapes{0.06f}.room({6.2f, 1.7f, 0}, {0.6f, 0.6f, kStoreyMetres}).points;
+    const auto pillar = Shapes{spacing}.room({6.2f, 1.7f, 0}, {0.6f, 0.6f, kStoreyMetres}).points;
     points.insert(points.end(), pillar.begin(), pillar.end());
   }
   return points;

@@ -181,7 +181,8 @@ TEST_F(GraphTest, AllFourExportsAreWritten) {
 TEST_F(GraphWindowTest, TwinFlatsThatNothingTellsApartAreComparedOnceTheSurveyIsAligned) {
   show_cloud(cloud_of(test::twin_flats(false)));
   open_graph_window();
-  std::vector<Vec3> later = test::twin_flats(false);
+  // Sampled afresh, as a second survey would be.
+  std::vector<Vec3> later = test::twin_flats(false, 0.066f);
   for (Vec3& point : later) point = {30 - point.y, point.x + 5, point.z};
   add_comparison_layer(app, must(make_dataset("later", cloud_of(later))), "later", {});
   view().comparison_summary = "earlier";

@@ -26,8 +26,7 @@ void compare_layer_rooms(App& app) {
   if (!there) return app.messages.notify_warning("{} decomposes into nothing, so it has no rooms to compare.", name);
 
   SceneGraphView& view = scene.graph->view;
-  const GraphMatch match =
-      match_sgraphs(there->graph, there->descriptors.spaces, here->graph, here->descriptors.spaces);
+  GraphMatch match = match_sgraphs(there->graph, there->descriptors.spaces, here->graph, here->descriptors.spaces);
   if (!match.accepted) {
     view.comparison_rows.clear();
     view.comparison_summary.clear();
@@ -36,15 +35,19 @@ void compare_layer_rooms(App& app) {
         "rather than construction. Nothing is reported rather than a comparison of two different places.",
         name, match.inliers, there->graph.spaces.size());
   }
-
   if (!match.rivals.empty()) {
-    view.comparison_rows.clear();
-    view.comparison_summary.clear();
-    return app.messages.notify_warning(
-        "{} matches this scene in {} ways — its rooms repeat, as in a building of identical flats, and they alone "
-        "cannot tell which is which. Nothing is reported rather than a guess: align the layer first, then compare "
-        "again.",
-        name, match.rivals.size() + 1);
+    const auto settled = reading_the_points_prefer(*layer.store, *scene.store, match);
+    if (!settled) {
+      view.comparison_rows.clear();
+      view.comparison_summary.clear();
+      return app.messages.notify_warning(
+          "{} matches this scene in {} ways — its rooms repeat, as in a building of identical flats, and neither "
+          "they nor the points tell which is which. Nothing is reported rather than a guess: align the layer first, "
+          "then compare again.",
+          name, match.rivals.size() + 1);
+    }
+    match =
+        match_sgraphs_from(there->graph, there->descriptors.spaces, here->graph, here->descriptors.spaces, *settled);
   }
 
   view.comparison_rows = compare_spaces(there->graph, here->graph, match);

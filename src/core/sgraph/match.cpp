@@ -13,7 +13,7 @@ constexpr size_t kMaxRivals = 3;
 
 // Another reading of the rooms rivals the best unless its paired rooms differ this many times more in their
 // descriptors, summed in squares...
-constexpr float kRivalUnlikeness = 1.5f;
+constexpr float kRivalUnlikeness = 4;
 // ...give or take this much per pair, about what the descriptors of one room in two surveys differ by anyway.
 constexpr float kLikenessNoise = 0.03f;
 
@@ -179,6 +179,25 @@ SpaceChange change_between(const Space* before, const Space* after, float residu
           .residual = residual};
 }
 
+// The pairs that agree with `guess`, and the motion fitted to them.
+GraphMatch fitted(const Aligner& aligner, std::span<const SpaceMatch> candidates, const Motion& guess,
+                  const MatchOptions& options) {
+  GraphMatch match{.matches = aligner.one_to_one(guess, candidates)};
+  if (match.matches.size() < std::max<size_t>(options.min_matches, 1)) return match;
+  const Motion motion = aligner.least_squares(match.matches).value_or(guess);
+  float squares = 0;
+  for (SpaceMatch& pair : match.matches) {
+    pair.residual = std::sqrt(aligner.squared_residual(motion, pair));
+    squares += pair.residual * pair.residual;
+  }
+  match.rotation = motion.rotation;
+  match.translation = motion.translation;
+  match.inliers = match.matches.size();
+  match.rms = std::sqrt(squares / match.inliers);
+  match.accepted = match.rms <= options.tolerance;
+  return match;
+}
+
 }  // namespace
 
 GraphMatch match_sgraphs(const SceneGraph& first, std::span<const Descriptor> first_descriptors,
@@ -191,22 +210,21 @@ GraphMatch match_sgraphs(const SceneGraph& first, std::span<const Descriptor> fi
   if (readings.empty()) return {};
   const std::vector<Motion> contenders = aligner.contenders(readings);
 
-  GraphMatch match{.matches = aligner.one_to_one(contenders.front(), candidates)};
-  if (match.matches.size() < std::max<size_t>(options.min_matches, 1)) return match;
-  const Motion motion = aligner.least_squares(match.matches).value_or(contenders.front());
-  float squares = 0;
-  for (SpaceMatch& pair : match.matches) {
-    pair.residual = std::sqrt(aligner.squared_residual(motion, pair));
-    squares += pair.residual * pair.residual;
+  GraphMatch match = fitted(aligner, candidates, contenders.front(), options);
+  if (!match.accepted) return match;
+  for (const Motion& rival : std::span(contenders).subspan(1)) {
+    const GraphMatch other = fitted(aligner, candidates, rival, options);
+    match.rivals.push_back({other.rotation, other.translation});
   }
-  match.rotation = motion.rotation;
-  match.translation = motion.translation;
-  match.inliers = match.matches.size();
-  match.rms = std::sqrt(squares / match.inliers);
-  match.accepted = match.rms <= options.tolerance;
-  for (const Motion& rival : std::span(contenders).subspan(1))
-    match.rivals.push_back(aligner.least_squares(aligner.one_to_one(rival, candidates)).value_or(rival));
   return match;
+}
+
+GraphMatch match_sgraphs_from(const SceneGraph& first, std::span<const Descriptor> first_descriptors,
+                              const SceneGraph& second, std::span<const Descriptor> second_descriptors,
+                              const GraphMotion& reading, const MatchOptions& options) {
+  if (first_descriptors.size() != first.spaces.size() || second_descriptors.size() != second.spaces.size()) return {};
+  const auto candidates = find_candidates(first, first_descriptors, second, second_descriptors, options);
+  return fitted(Aligner{first, second, options.tolerance}, candidates, reading, options);
 }
 
 std::vector<SpaceChange> compare_spaces(const SceneGraph& first, const SceneGraph& second, const GraphMatch& match) {

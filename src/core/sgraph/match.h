@@ -47,6 +47,12 @@ GraphMatch match_sgraphs(const SceneGraph& first, std::span<const Descriptor> fi
                          const SceneGraph& second, std::span<const Descriptor> second_descriptors,
                          const MatchOptions& options = {});
 
+// The match as `reading`, a motion of the first scene onto the second, pairs the spaces; it has no rivals. For a
+// reading that something other than the rooms has chosen among a match and its rivals.
+GraphMatch match_sgraphs_from(const SceneGraph& first, std::span<const Descriptor> first_descriptors,
+                              const SceneGraph& second, std::span<const Descriptor> second_descriptors,
+                              const GraphMotion& reading, const MatchOptions& options = {});
+
 // The second graph's figures less the first's. A space that one graph lacks counts there as nothing.
 struct SpaceChange {
   std::string name;

@@ -176,7 +176,7 @@ TEST(SceneGraph, MatchingATurnedCopyGivesBackTheMotionAndTheChanges) {
   EXPECT_LT(std::abs(changes[1].d_area), 1.5f);
 }
 
-TEST(SceneGraph, ARepeatedBuildingIsMatchedByWhatDiffersInsideItsRooms) {
+TEST(SceneGraph, ARepeatedBuildingIsReadFirstByWhatDiffersInsideItsRooms) {
   const Vec3 shift(20, -7, 0);
   for (const float degrees : {90.0f, 180.0f}) {
     const SceneGraph first = graph_of(twin_flats(true));
@@ -184,7 +184,6 @@ TEST(SceneGraph, ARepeatedBuildingIsMatchedByWhatDiffersInsideItsRooms) {
     const GraphMatch match = match_of(first, second);
     ASSERT_TRUE(match.accepted) << degrees;
     EXPECT_EQ(match.inliers, first.spaces.size()) << degrees;
-    EXPECT_TRUE(match.rivals.empty()) << degrees;
     EXPECT_NEAR(std::remainder(to_degrees(glm::roll(match.rotation)) - degrees, 360.0f), 0, 1) << degrees;
     EXPECT_LT(glm::distance(match.translation, shift), 0.25f) << degrees;
   }
