@@ -4,6 +4,7 @@
 #include "base/env.h"
 #include "base/json.h"
 #include "base/log.h"
+#include "base/memory_share.h"
 #include "base/progress.h"
 #include "os/file.h"
 #include "support/support.h"
@@ -102,6 +103,27 @@ TEST(Channel, DeliversInOrderThenDisconnects) {
   EXPECT_TRUE(receiver.disconnected());
   const Sender<int> orphan = make_channel<int>().first;
   EXPECT_FALSE(orphan.send(1));
+}
+
+TEST(MemoryShare, LetsOnlyWhatFitsRunSideBySide) {
+  MemoryShare share(100);
+  std::optional<MemoryShare::Lease> first;
+  std::optional<MemoryShare::Lease> beside;
+  first.emplace(share, 60);
+  beside.emplace(share, 40);
+  std::atomic<bool> second_started = false;
+  std::jthread second([&] {
+    const MemoryShare::Lease lease(share, 30);
+    second_started = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(second_started) << "30 more would exceed the share";
+  first.reset();
+  second.join();
+  EXPECT_TRUE(second_started);
+  beside.reset();
+  // A task that needs more than the whole share runs once it is alone.
+  const MemoryShare::Lease larger(share, 500);
 }
 
 TEST(Progress, TheBarOnlyMovesForward) {
