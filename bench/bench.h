@@ -26,6 +26,7 @@ class Meter {
   void report(std::string figure) { figures_ += " " + std::move(figure); }
 
   double seconds() const { return seconds_; }
+
   uint64_t peak_bytes() const { return peak_bytes_; }
   const std::string& figures() const { return figures_; }
 
@@ -55,7 +56,8 @@ struct Case {
   // Returns the number of points worked on.
   using Run = Result<uint64_t> (*)(Arguments arguments, Meter& meter);
 
-  // `usage` names the arguments, such as "FILE MODEL"; `run` is given exactly as many.
+  // `usage` names the arguments, such as "FILE MODEL [DEGREES]"; `run` is given as many, or fewer where the last ones
+  // are bracketed as optional.
   Case(std::string_view name, std::string_view usage, Run run);
 
   std::string_view name;

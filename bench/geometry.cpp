@@ -1,10 +1,14 @@
+#include "app/placing/alignment.h"
 #include "base/format.h"
+#include "base/text.h"
 #include "bench.h"
 #include "core/analyze/denoise.h"
 #include "core/analyze/deviation.h"
+#include "core/analyze/registration.h"
 #include "core/lod/build.h"
 #include "core/lod/sample.h"
 #include "core/meshing/reconstruct.h"
+#include "core/scene/placement.h"
 #include "core/store/unpack.h"
 #include "load_points.h"
 
@@ -23,6 +27,37 @@ const Case kCompare("compare", "FILE REFERENCE", [](Arguments arguments, Meter& 
              comparison->stats.max);
   return measured.points.size();
 });
+
+// The registration of the Align window, of MOVING onto REFERENCE, after turning MOVING about the up axis through the
+// middle of its bounds. The printed placement maps MOVING as it was read onto REFERENCE, in the files' coordinates.
+Result<uint64_t> register_case(Arguments arguments, Meter& meter) {
+  const auto yaw = arguments.size() > 2 ? parse_number<float>(arguments[2]) : 0.0f;
+  if (!yaw || !std::isfinite(*yaw)) return fail("the turn must be a number of degrees, not {}", arguments[2]);
+  PointCloud moving = QEB_TRY(load_points(arguments[0]));
+  const PointCloud reference = QEB_TRY(load_points(arguments[1]));
+  for (PackedPoint& point : moving.points) point.pos = Vec3(moving.world_position(point.pos) - reference.origin);
+  const Placement turn{.yaw_deg = *yaw, .pivot = bounds_of(moving.points).centre()};
+  moving.points = place_points(moving.points, turn);
+
+  Progress progress;
+  const RegistrationSettings settings{.overlap = AlignSettings{}.align_overlap};
+  const auto checked = meter.measure(
+      [&] { return register_and_check(moving.points, reference.points, {}, settings, progress).value(); });
+
+  // x ↦ R x + T in the files' coordinates. The turn about p and the fit act on offsets from the reference's origin.
+  const Registration& fit = checked.registration;
+  const glm::dquat turned(placement_rotation(turn));
+  const glm::dquat rotation = glm::dquat(fit.rotation) * turned;
+  const DVec3 pivot(turn.pivot);
+  const DVec3 translation = glm::dquat(fit.rotation) * (pivot - turned * pivot) + DVec3(fit.translation) +
+                            reference.origin - rotation * reference.origin;
+  meter.report(fmt::format("converged={:d} trusted={:d} yaw={:.3f} translation={:.4f},{:.4f},{:.4f}", fit.converged,
+                           checked.check.trusted(), to_degrees(glm::eulerAngles(rotation).z), translation.x,
+                           translation.y, translation.z));
+  return moving.points.size();
+}
+
+const Case kRegister("register", "MOVING REFERENCE [YAW_DEGREES]", register_case);
 
 const Case kDenoise("denoise", "FILE", [](Arguments arguments, Meter& meter) -> Result<uint64_t> {
   const PointCloud cloud = QEB_TRY(load_points(arguments[0]));

@@ -27,7 +27,9 @@ int run(Arguments words) {
   if (words.empty() || !cases().contains(words[0])) return print_usage();
   const Case& chosen = *cases().at(words[0]);
   const Arguments arguments = words.subspan(1);
-  if (arguments.size() != split_whitespace(chosen.usage).size()) return print_usage();
+  const auto names = split_whitespace(chosen.usage);
+  const auto required = std::ranges::count_if(names, [](std::string_view name) { return !name.starts_with('['); });
+  if (arguments.size() < static_cast<size_t>(required) || arguments.size() > names.size()) return print_usage();
 
   Meter meter;
   const auto points = chosen.run(arguments, meter);

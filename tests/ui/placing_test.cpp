@@ -82,7 +82,11 @@ TEST_F(Placing, AMovedCopyRegistersBackAndResetsExactly) {
 
   ui.choose({"Process", kAlignEntry});
   for (int round = 0; round < 2; ++round) {
-    align_and_apply();
+    ui.click("Align");
+    finish_jobs();
+    EXPECT_TRUE(app.scene.placing->pending_alignment.value().check.trusted());
+    EXPECT_FALSE(app.messages.notice);
+    ui.click("Apply");
     EXPECT_THAT(status(), StartsWith("Alignment applied — moved "));
     for (const size_t i : {0, 4000, 7999}) EXPECT_LT(glm::distance(layer_points()[i].pos, ground.points[i].pos), 1e-3);
   }
@@ -91,6 +95,29 @@ TEST_F(Placing, AMovedCopyRegistersBackAndResetsExactly) {
   ui.click("Reset");
   EXPECT_TRUE(std::ranges::equal(layer_points(), loaded));
   EXPECT_TRUE(app.scene.layer_placements.empty());
+}
+
+TEST_F(Placing, AFitThatLooksWrongSaysSoAndWaitsToBeApplied) {
+  PointCloud turned = ground;
+  turned.points = place_points(ground.points, {.yaw_deg = 60, .pivot = {5, 5, 0}});
+  turned.set_bounds(bounds_of(turned.points));
+  show_cloud(ground);
+  add_layer(turned);
+  ui.choose({"Process", kAlignEntry});
+  ui.click("Align");
+  finish_jobs();
+
+  const std::string doubt = app.messages.notice.value().text;
+  EXPECT_THAT(doubt, StartsWith("The fit looks wrong: "));
+  EXPECT_THAT(doubt, testing::EndsWith(" Move the layer closer by hand and align again."));
+  EXPECT_TRUE(app.messages.notice->warning);
+  EXPECT_THAT(status(), StartsWith("Registration: RMS "));
+  EXPECT_TRUE(ui.shows("Result — check this") && ui.shows(doubt) && !ui.shows("Result"));
+  EXPECT_TRUE(app.scene.layer_placements.empty());
+
+  ui.click("Apply");
+  EXPECT_THAT(status(), StartsWith("Alignment applied — "));
+  EXPECT_FALSE(app.scene.layer_placements.empty());
 }
 
 TEST_F(Placing, AnAlignedModelIsComparedWhereItNowLies) {
@@ -203,18 +230,41 @@ TEST_F(Placing, TheSaveShortcutAsksForANameOnlyOnce) {
   EXPECT_EQ(status(), "Opened project — 1 points.");
 }
 
-TEST_F(Placing, corpus_TheSecondRoomScanRegistersOntoTheFirst) {
-  const auto first = test::corpus_file("scenes/room_scan1.pcd"), second = test::corpus_file("scenes/room_scan2.pcd");
-  if (!first || !second) GTEST_SKIP() << "no room scans";
-  Progress progress;
-  show_cloud(std::get<PointCloud>(must(load_file(*first, progress))));
-  add_layer(must(load_file(*second, progress)));
-  const uint64_t id = app.scene.comparison_layers[0].item_id;
+class RoomScans : public Placing {
+ protected:
+  void SetUp() override {
+    const auto first = test::corpus_file("scenes/room_scan1.pcd"), second = test::corpus_file("scenes/room_scan2.pcd");
+    if (!first || !second) GTEST_SKIP() << "no room scans";
+    Progress progress;
+    show_cloud(std::get<PointCloud>(must(load_file(*first, progress))));
+    add_layer(must(load_file(*second, progress)));
+    ui.choose({"Process", kAlignEntry});
+  }
+
+  uint64_t layer_id() const { return app.scene.comparison_layers.at(0).item_id; }
+};
+
+// The second scan lies about 41° off the first. Its floor and ceiling still land on the first scan's, with a small RMS
+// over most of the layer.
+TEST_F(RoomScans, corpus_AlignedFromWhereTheyLieTheFitIsShownAsWrong) {
+  ui.click("Align");
+  finish_jobs();
+  ASSERT_TRUE(app.scene.placing->pending_alignment);
+  EXPECT_FALSE(app.scene.placing->pending_alignment->check.trusted());
+  EXPECT_THAT(app.messages.notice.value().text, StartsWith("The fit looks wrong: "));
+  EXPECT_TRUE(ui.shows("Result — check this"));
+  EXPECT_TRUE(app.scene.layer_placements.empty());
+}
+
+TEST_F(RoomScans, corpus_TheSecondRegistersOntoTheFirstFromARoughPlacement) {
   const Vec3 scanner(-app.scene.scene_origin);
-  apply_layer_placement(app, id, {.translate = {1.7f, 0.3f, 0}, .yaw_deg = 37, .pivot = scanner});
-  ui.choose({"Process", kAlignEntry});
-  align_and_apply();
-  const Placement found = placement_of(app.scene, id);
+  apply_layer_placement(app, layer_id(), {.translate = {1.7f, 0.3f, 0}, .yaw_deg = 37, .pivot = scanner});
+  ui.click("Align");
+  finish_jobs();
+  EXPECT_TRUE(app.scene.placing->pending_alignment.value().check.trusted());
+  EXPECT_FALSE(app.messages.notice);
+  ui.click("Apply");
+  const Placement found = placement_of(app.scene, layer_id());
   EXPECT_NEAR(found.yaw_deg, 40.8, 0.5);
   EXPECT_LT(glm::distance(found.translate, Vec3(1.97f, 0.06f, 0.03f)), 0.08);
 }

@@ -24,15 +24,19 @@ std::vector<RigidTransform> seeds_from_graphs(const SceneState& scene, const Poi
   return seeds;
 }
 
-// The closest fit of those from every start; none when cancelled.
-std::optional<Registration> register_from(PositionView layer, PositionView primary,
-                                          std::span<const RigidTransform> starts, const RegistrationSettings& settings,
-                                          Progress& progress) {
-  std::optional<Registration> best;
+// Of the fits from every start, the closest of those that pass their check, or of all when none does; none when
+// cancelled.
+std::optional<CheckedRegistration> register_from(PositionView layer, PositionView primary,
+                                                 std::span<const RigidTransform> starts,
+                                                 const RegistrationSettings& settings, Progress& progress) {
+  const auto rank = [](const CheckedRegistration& found) {
+    return std::pair(!found.check.trusted(), total_order_key(found.registration.rms));
+  };
+  std::optional<CheckedRegistration> best;
   for (const RigidTransform& start : starts) {
-    const auto found = register_points(layer, primary, start, settings, progress);
+    const auto found = register_and_check(layer, primary, start, settings, progress);
     if (!found) return std::nullopt;
-    if (!best || found->rms < best->rms) best = found;
+    if (!best || rank(*found) < rank(*best)) best = found;
   }
   return best;
 }
@@ -49,6 +53,26 @@ Placement composed(Placement placement, const RigidTransform& motion) {
 }
 
 }  // namespace
+
+std::string alignment_doubt(const FitCheck& check) {
+  constexpr std::string_view kAdvice = "Move the layer closer by hand and align again.";
+  if (!check.covers()) {
+    return fmt::format("The fit looks wrong: only {:.0f} % of the layer lies on the reference. {}",
+                       check.on_reference * 100, kAdvice);
+  }
+  if (!check.holds()) {
+    return fmt::format(
+        "The fit looks wrong: {:.0f} % of the layer lies on the reference, but mostly on surfaces that it could still "
+        "slide or turn along. {}",
+        check.on_reference * 100, kAdvice);
+  }
+  if (!check.stable()) {
+    return fmt::format(
+        "The fit looks wrong: started again from where it ended, it moves the layer another {:.3f} m. {}",
+        check.restart_shift, kAdvice);
+  }
+  return {};
+}
 
 void start_layer_alignment(App& app) {
   SceneState& scene = app.scene;
@@ -74,7 +98,7 @@ void start_layer_alignment(App& app) {
   if (seeds.empty()) seeds.emplace_back();
   scene.jobs.alignment.start("qeb-icp", [layer, primary = scene.store, seeds, settings](Progress& progress) {
     const auto found = register_from(layer.store->points.slice(), primary->points.slice(), seeds, settings, progress);
-    return found ? std::optional(AlignmentResult{*found, layer.item_id}) : std::nullopt;
+    return found ? std::optional(AlignmentResult{found->registration, layer.item_id, found->check}) : std::nullopt;
   });
   const std::string& name = scene.find_item(layer.item_id)->name;
   if (starts > 1) {
@@ -96,6 +120,9 @@ void poll_alignment(App& app) {
   if (!polled.result) return;
 
   const AlignmentResult& result = app.scene.placing->pending_alignment.emplace(*polled.result);
+  // The figures go into the status line; a doubt waits in the message bar.
+  if (std::string doubt = alignment_doubt(result.check); !doubt.empty())
+    app.messages.notice = Notice{std::move(doubt), true};
   if (result.inlier_fraction < kNoOverlapFraction) {
     return app.messages.status(
         "Registration found almost no overlap — the two clouds may not cover the same ground, or they start too far "

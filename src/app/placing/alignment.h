@@ -2,6 +2,10 @@
 
 // Registering a comparison layer onto the primary cloud. The result waits until it is applied or discarded.
 
+#include <string>
+
+#include "core/analyze/fit_check.h"
+
 namespace qeb {
 
 struct App;
@@ -15,6 +19,9 @@ struct AlignSettings {
   bool align_from_graph = false;
   bool merge_register = true;
 };
+
+// Why a result should not be applied as it stands, in a sentence for the user; empty when it can be trusted.
+std::string alignment_doubt(const FitCheck& check);
 
 // Registers the chosen layer, from where it is or from the match of the two scene graphs.
 void start_layer_alignment(App& app);

@@ -31,6 +31,7 @@ struct RepositionEdit {
 // Its transform maps the layer, as it was placed when the registration started, onto the primary cloud.
 struct AlignmentResult : Registration {
   uint64_t layer_id;
+  FitCheck check;
 };
 
 struct PlacingState {

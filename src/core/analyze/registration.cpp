@@ -10,6 +10,10 @@ std::vector<Vec3> take_samples(PositionView moving, const RigidTransform& seed, 
   return parallel_map(div_ceil(moving.size(), stride), [&](size_t i) { return seed.apply(moving[i * stride]); });
 }
 
+std::vector<Vec3> moved(std::span<const Vec3> points, const RigidTransform& motion) {
+  return parallel_map(points.size(), [&](size_t i) { return motion.apply(points[i]); });
+}
+
 float final_pairing_distance(const BucketGrid& reference, const RegistrationSettings& settings) {
   constexpr float kShareOfExtent = 0.02f;
   return std::max(settings.max_distance.value_or(kShareOfExtent * max_component(reference.bounds().size())), 1e-6f);
@@ -123,12 +127,13 @@ bool fits_as_closely(const Fitting& refined, const Fitting& searched, float over
 // position. The pairs beyond the overlap, such as those along the edge of a partial scan, pull it aside as well; a
 // last trimmed run takes their pull out again. The refined position replaces the searched one only where its trimmed
 // error is no larger: where much of the layer lies near the primary without overlapping it, as in two scans from
-// different stations, the untrimmed fit can pull the layer away into a worse minimum.
+// different stations, the untrimmed fit can pull the layer away into a worse minimum. `runs`, for the progress, is how
+// many times the caller iterates.
 Registration iterate(const Registration& start, std::vector<Vec3> samples, const BucketGrid& reference,
-                     const RegistrationSettings& settings, Progress& progress) {
+                     const RegistrationSettings& settings, Progress& progress, uint64_t runs = 1) {
   constexpr uint64_t kStagesWithTrim = 3;
   const float overlap = clamped_overlap(settings.overlap);
-  Fitting fitting(start, std::move(samples), reference, settings, overlap < 1 ? kStagesWithTrim : 1, progress);
+  Fitting fitting(start, std::move(samples), reference, settings, runs * (overlap < 1 ? kStagesWithTrim : 1), progress);
   const StageEnd search = fitting.run({overlap, true});
   if (!search.fitted || !search.left_out_far || progress.cancelled()) return fitting.result();
 
@@ -165,6 +170,28 @@ std::optional<Registration> register_points(PositionView moving, PositionView re
   progress.advance_to(progress.total);
   progress.finished = true;
   return progress.cancelled() ? std::nullopt : std::optional(result);
+}
+
+std::optional<CheckedRegistration> register_and_check(PositionView moving, PositionView reference,
+                                                      const RigidTransform& seed, const RegistrationSettings& settings,
+                                                      Progress& progress) {
+  constexpr uint64_t kRuns = 2;
+  progress.total = Progress::kPerMille;
+  CheckedRegistration checked{.registration = {seed},
+                              .check = {.expected = clamped_overlap(settings.overlap), .restart_shift = kInfinity}};
+  if (moving.size() >= kMinPairs && reference.size() >= kMinPairs) {
+    const BucketGrid grid = build_bucket_grid(reference);
+    const auto samples = take_samples(moving, {}, settings.samples);
+    Registration& fit = checked.registration;
+    fit = iterate(fit, moved(samples, seed), grid, settings, progress, kRuns);
+    if (fit.iterations > 0 && !progress.cancelled()) {
+      const Registration restarted = iterate(fit, moved(samples, fit), grid, settings, progress, kRuns);
+      checked.check = check_fit(samples, grid, fit, restarted, clamped_overlap(settings.overlap));
+    }
+  }
+  progress.advance_to(progress.total);
+  progress.finished = true;
+  return progress.cancelled() ? std::nullopt : std::optional(checked);
 }
 
 }  // namespace qeb

@@ -7,6 +7,7 @@
 
 #include "base/progress.h"
 #include "core/analyze/bucket_grid.h"
+#include "core/analyze/fit_check.h"
 #include "core/analyze/rigid_fit.h"
 
 namespace qeb {
@@ -27,11 +28,22 @@ struct Registration : RigidTransform {
   bool converged = false;     // Whether the RMS of the last run of fits settled within its iteration limit.
 };
 
+struct CheckedRegistration {
+  Registration registration;
+  FitCheck check;
+};
+
 // Each sample that has a reference point within `max_distance`, with the nearest one, in the order of the samples.
 std::vector<PointPair> par_match_pairs(std::span<const Vec3> samples, const BucketGrid& grid, float max_distance);
 
 // Starts from `seed`, which is all that comes back when there is too little to pair. None when cancelled.
 std::optional<Registration> register_points(PositionView moving, PositionView reference, const RigidTransform& seed,
                                             const RegistrationSettings& settings, Progress& progress);
+
+// The same, then judged by `check_fit` after a second registration from where the first ended, which costs about as
+// much again. `iterations` and `converged` are those of the first.
+std::optional<CheckedRegistration> register_and_check(PositionView moving, PositionView reference,
+                                                      const RigidTransform& seed, const RegistrationSettings& settings,
+                                                      Progress& progress);
 
 }  // namespace qeb

@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/placing/alignment.h"
 #include "app/placing/placing.h"
 #include "app/placing/splat_merge.h"
 #include "gui/gui.h"
@@ -43,10 +44,12 @@ void alignment_figures(const AlignmentResult& result, bool matched_enough) {
 
 void alignment_result_ui(App& app, AlignmentResult result) {
   const bool matched_enough = result.inlier_fraction >= kReliableInlierFraction;
-  const bool good = matched_enough && result.converged;
+  const std::string doubt = alignment_doubt(result.check);
+  const bool good = matched_enough && result.converged && doubt.empty();
   gui::separator();
   gui::label(good ? "Result" : "Result — check this").strong().colour(good ? theme::kGreen : theme::kAmber);
   alignment_figures(result, matched_enough);
+  if (!doubt.empty()) gui::note(doubt).colour(theme::kAmber);
   if (!matched_enough) {
     gui::note(
         "Only a small share of the layer found a match. RMS is measured over those matches alone, so a good-looking "
@@ -54,10 +57,9 @@ void alignment_result_ui(App& app, AlignmentResult result) {
         .colour(theme::kAmber);
   }
   const auto buttons = gui::row();
-  if (gui::primary_button("Apply").tip(
-          "Move the layer. Reversible: Scene › Reposition › Reset puts it back exactly.")) {
-    apply_alignment_result(app);
-  }
+  constexpr std::string_view kApplyTip = "Move the layer. Reversible: Scene › Reposition › Reset puts it back exactly.";
+  // A fit in doubt is not the obvious next step.
+  if ((doubt.empty() ? gui::primary_button("Apply") : gui::button("Apply")).tip(kApplyTip)) apply_alignment_result(app);
   if (gui::button("Discard")) discard_alignment_result(app);
 }
 

@@ -59,6 +59,16 @@ struct Displaced {
   }
 };
 
+// The points turned about the middle of their bounds, then moved.
+Displaced turned_about_middle(std::vector<Vec3> points, float turn_degrees, Vec3 shift) {
+  const Vec3 middle = bounds_of(points).centre();
+  for (Vec3& point : points) point -= middle;
+  Displaced displaced(std::move(points), turn_degrees, shift);
+  for (Vec3& point : displaced.truth) point += middle;
+  for (Vec3& point : displaced.moving) point += middle;
+  return displaced;
+}
+
 // The points with `low` < x + y < `high`.
 std::vector<Vec3> between_diagonals(std::vector<Vec3> points, float low, float high) {
   std::erase_if(points, [&](Vec3 p) { return p.x + p.y <= low || p.x + p.y >= high; });
@@ -165,6 +175,74 @@ TEST(Registration, ReportsWhatItDid) {
 
   progress.cancel = true;
   EXPECT_FALSE(register_points(points, points, {}, settings, progress));
+}
+
+struct CheckCase {
+  std::string name;
+  Displaced displaced;
+  std::vector<Vec3> reference;
+  float overlap;
+  bool (FitCheck::*fails)() const;  // The test that a wrong fit must fail; none for a right one.
+};
+
+TEST(Registration, IsTrustedOnlyWhereTheLayerLiesOnTheReferenceAndStaysThere) {
+  const PartialScans scans;
+  const std::vector<Vec3> demo_room = positions_of(generate_demo_cloud(DemoScene::IndoorRoom).points);
+  const CheckCase cases[] = {
+      {"partial scans", scans.moving, scans.reference, 0.7f, nullptr},
+      {"partial scans said to overlap fully", scans.moving, scans.reference, 1, nullptr},
+      {"hills", Displaced(scan_hills(3, 2), 2, {0.2f, 0.1f, 0.1f}), scan_hills(0, 1), 0.7f, nullptr},
+      {"hills turned away", turned_about_middle(scan_hills(0, 2), 60, {}), scan_hills(0, 1), 0.8f, &FitCheck::covers},
+      // Floor, ceiling and side walls lie on the reference; the end walls, which alone could stop the slide, do not.
+      {"a room slid along itself", Displaced(scan_room(4), 0, {2, 0, 0}), scan_room(3), 0.8f, &FitCheck::holds},
+      {"a room turned across", turned_about_middle(scan_room(4), 90, {}), scan_room(3), 0.8f, &FitCheck::holds},
+      // It lands 0.2 m off with most of it on the reference, and moves on when started again.
+      {"the demo room turned", turned_about_middle(demo_room, 10, {0.3f, 0.4f, 0}), demo_room, 0.8f, &FitCheck::stable},
+  };
+  for (const CheckCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Progress progress;
+    const RegistrationSettings settings{.samples = 20'000, .overlap = c.overlap};
+    const auto found = register_and_check(c.displaced.moving, c.reference, {}, settings, progress).value();
+    const FitCheck& check = found.check;
+    const bool right = c.displaced.worst_error(found.registration) < 0.02f;
+    EXPECT_EQ(check.trusted(), right) << fmt::format("on {:.3f} holding {:.3f} restart {:.4f} m", check.on_reference,
+                                                     check.holding, check.restart_shift);
+    if (c.fails) {
+      EXPECT_FALSE((check.*c.fails)());
+    }
+    EXPECT_EQ(right, !c.fails);
+  }
+}
+
+TEST(Registration, TurningBackATurnedAndMovedCopyLeavesAFitThatIsTrustedAndExact) {
+  const std::vector<Vec3> room = positions_of(generate_demo_cloud(DemoScene::IndoorRoom).points);
+  const Displaced copy = turned_about_middle(room, 30, {0.3f, 0.4f, 0});
+  const Displaced back = turned_about_middle(copy.moving, -30, {});
+  Progress progress;
+  const auto found = register_and_check(back.moving, room, {}, {}, progress).value();
+  EXPECT_TRUE(found.check.trusted());
+  EXPECT_FLOAT_EQ(found.check.on_reference, 1);
+  float worst = 0;
+  for (size_t i = 0; i < room.size(); ++i)
+    worst = std::max(worst, glm::distance(found.registration.apply(back.moving[i]), room[i]));
+  EXPECT_LT(worst, 1e-3);
+}
+
+TEST(FitCheck, AFitThatMovesOnWhenStartedAgainIsUnstable) {
+  const std::vector<Vec3> room = scan_room(1);
+  const BucketGrid grid(room);
+  const FitCheck same = check_fit(room, grid, {}, {}, 0.8f);
+  EXPECT_EQ(std::tuple(same.on_reference, same.restart_shift, same.trusted()), std::tuple(1.0f, 0.0f, true));
+  EXPECT_GT(same.holding, 0.99);
+  EXPECT_NEAR(same.spacing, 1 / std::sqrt(900.0f) / 2, 0.01f) << "the nearest of points strewn at 900 per m²";
+
+  const FitCheck moved_on = check_fit(room, grid, {}, {.translation = {0, 4 * same.spacing, 0}}, 0.8f);
+  EXPECT_NEAR(moved_on.restart_shift, 4 * same.spacing, 1e-5);
+  EXPECT_FALSE(moved_on.stable() || moved_on.trusted());
+
+  const std::vector<Vec3> few(room.begin(), room.begin() + 10);
+  EXPECT_FALSE(check_fit(few, grid, {}, {}, 0.8f).trusted());
 }
 
 TEST(SplatMerge, RegisteredSplatsMoveAndTurn) {
