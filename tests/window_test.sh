@@ -35,6 +35,9 @@ pid=$!
 eventually "no preferences after the first start" test -s "$home/qeb/prefs.json"
 window=$(xdotool search --name '3D Data Viewer') || fail "no window"
 xdotool windowmove "$window" 0 0 windowfocus --sync "$window" key F3
+# The Scene panel's edge, dragged wider, is kept for the next start.
+xdotool mousemove 232 400 mousedown 1 sleep 0.2 mousemove 260 400 sleep 0.2 mousemove 300 400 sleep 0.2 mouseup 1
+eventually "the panel's width was not kept" grep -q '": 300.0' "$home/qeb/layout.json"
 
 # File, then Quit: at once, so that only the exit can save what F3 changed.
 xdotool mousemove 105 18 click 1 sleep 0.5 mousemove 150 505 click 1
