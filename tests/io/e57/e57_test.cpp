@@ -61,6 +61,13 @@ TEST_F(E57, EveryPathLeavesOutTheRecordsFlaggedInvalidWhateverTheFlagsType) {
        {R"(<cartesianInvalidState type="ScaledInteger" minimum="0" maximum="255" scale="0.5"/>)", 8, {0, 4, 2}},
        true},
       {"a double", E57Column::doubles("cartesianInvalidState", {0, 2, 1}), true},
+      {"a single float",
+       {R"(<cartesianInvalidState type="Float" precision="single"/>)",
+        32,
+        {std::bit_cast<uint32_t>(0.0f), std::bit_cast<uint32_t>(2.0f), std::bit_cast<uint32_t>(1.0f)}},
+       true},
+      {"16 bits", E57Column::integers("cartesianInvalidState", 0, 65535, {0, 2, 1}), true},
+      {"64 bits", E57Column::integers("cartesianInvalidState", INT64_MIN, INT64_MAX, {0, 2, 1}), true},
   };
   const ScopedEnv out_of_core("QEB_RAM_BUDGET_MB", "0");
   for (const auto& [stored_as, state, bulk] : kCases) {
@@ -90,7 +97,9 @@ TEST_F(E57, UnderMemoryPressureBothPathsStartEmptyAndGrow) {
                           .add_scan(along_x(x, {E57Column::integers("cartesianInvalidState", 0, widest_state, states)}))
                           .file();
     const os::ScopedAvailableMemory memory(kRecords * 20);
-    EXPECT_EQ(cloud("e57", file).points.size(), kKept);
+    const PointCloud loaded = cloud("e57", file);
+    EXPECT_EQ(loaded.points.size(), kKept);
+    EXPECT_LT(loaded.points.capacity(), kRecords) << "the room refused was taken all the same";
     const os::ScopedAvailableMemory less(kKept * 8);
     EXPECT_THAT(error("e57", file), testing::StartsWith("Not enough memory for this point cloud"));
   }
