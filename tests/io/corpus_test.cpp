@@ -163,16 +163,24 @@ std::optional<std::string> refusal(const Json& entry, FileKind kind) {
   return std::nullopt;
 }
 
-// The messages by which a reader refuses what lies outside the subset of its format that it reads.
-bool is_outside_the_subset(FileKind kind, std::string_view message) {
-  const std::pair<FileKind, std::string_view> kLimits[] = {
-      {FileKind::Pcd, "binary_compressed is not"},
-      {FileKind::Spz, "Unsupported SPZ version"},
-      {FileKind::Gltf, "this glTF has no geometry to show"},
-      {FileKind::Ifc, "IFC parsed but produced no triangles (unsupported geometry subset)"},
+// Whether a reader refused the file as lying outside the subset of its format that it reads, by its own account: a
+// message that names what the file holds, or, for a building model, the items that it left out. The manifest
+// describes the file, not the subset, so it cannot tell these refusals from faults; the reader's account must.
+bool is_outside_the_subset(FileKind kind, std::string_view message, std::string_view logged) {
+  const struct {
+    FileKind kind;
+    std::string_view message;
+    std::string_view logged;
+  } kLimits[] = {
+      {FileKind::Pcd, "PCD DATA 'binary_compressed' is not supported", ""},
+      {FileKind::Spz, "Unsupported SPZ version", ""},
+      {FileKind::Gltf, "this glTF has no geometry to show", ""},
+      {FileKind::Ifc, "IFC parsed but produced no triangles (unsupported geometry subset)",
+       "IFC: skipped unsupported representation items: "},
   };
-  return std::ranges::any_of(kLimits,
-                             [&](const auto& limit) { return limit.first == kind && message.contains(limit.second); });
+  return std::ranges::any_of(kLimits, [&](const auto& limit) {
+    return limit.kind == kind && message.contains(limit.message) && logged.contains(limit.logged);
+  });
 }
 
 void check_entry(const Json& entry, const fs::path& path) {
@@ -190,7 +198,7 @@ void check_entry(const Json& entry, const fs::path& path) {
   if (kind == FileKind::E57) check_e57(entry, path);
   if (const auto message = refusal(entry, kind)) {
     EXPECT_THAT(error_of(data), HasSubstr(*message));
-  } else if (!data && is_outside_the_subset(kind, error_of(data))) {
+  } else if (!data && is_outside_the_subset(kind, error_of(data), logged)) {
     SUCCEED() << error_of(data);
   } else {
     ASSERT_EQ(error_of(data), "(succeeded)");
