@@ -99,7 +99,11 @@ std::vector<const Outline*> rings_of(const Profile& profile) {
 }  // namespace
 
 IfcGeometry::IfcGeometry(const IfcModel& model, const Progress& progress)
-    : model_(model), progress_(progress), visits_left_(1'000'000 + 1000 * model.ids().size()) {}
+    : model_(model),
+      progress_(progress),
+      visits_left_(1'000'000 + 1000 * model.ids().size()),
+      // Some seconds of work on a small file, and far more than the faces of a large one take.
+      clipping_{300'000'000 + 1000 * model.ids().size()} {}
 
 Status IfcGeometry::add_item(uint32_t item, Setting setting) {
   QEB_TRY(progress_.check_cancelled());
@@ -157,7 +161,7 @@ void IfcGeometry::add_face(std::span<const Loop> outers, std::span<const Loop> h
   for (const Loop& outer : outers) {
     if (outer.size() < 3) continue;
     const std::vector<DVec3> corners = corners_with_holes<DVec3>(outer, holes);
-    for (const auto [a, b, c] : triangulate_face(outer, holes))
+    for (const auto [a, b, c] : triangulate_face(outer, holes, &clipping_))
       soup_.push_triangle(corners[a], corners[b], corners[c], colour);
   }
 }
@@ -192,7 +196,7 @@ void IfcGeometry::add_extrusion(const StepValue& params, const Setting& setting)
   const Outline corners = corners_with_holes<DVec2>(profile->outline, profile->voids);
   const auto bottom = [&](size_t i) { return place_point(placement, DVec3(corners[i], 0)); };
   const auto top = [&](size_t i) { return place_point(placement, DVec3(corners[i], 0) + sweep); };
-  for (const auto [a, b, c] : triangulate_polygon(profile->outline, profile->voids)) {
+  for (const auto [a, b, c] : triangulate_polygon(profile->outline, profile->voids, &clipping_)) {
     soup_.push_triangle(bottom(a), bottom(c), bottom(b), setting.colour);
     soup_.push_triangle(top(a), top(b), top(c), setting.colour);
   }

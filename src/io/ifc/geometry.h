@@ -47,6 +47,7 @@ class IfcGeometry {
   const IfcModel& model_;
   const Progress& progress_;
   uint64_t visits_left_;
+  ClippingBudget clipping_;
   TriangleSoup soup_;
   SkippedKinds skipped_;
 };

@@ -23,6 +23,24 @@ std::vector<uint32_t> ring_of(uint32_t first, size_t size) {
   return ring;
 }
 
+// The same without the corners that repeat the one before them, as a ring that closes on its first corner does: no
+// ear has a corner there, so it would never be clipped.
+std::vector<uint32_t> distinct_ring(std::span<const DVec2> points, uint32_t first, size_t size) {
+  std::vector<uint32_t> ring;
+  for (uint32_t corner = first; corner < first + size; ++corner) {
+    if (ring.empty() || points[corner] != points[ring.back()]) ring.push_back(corner);
+  }
+  while (ring.size() > 1 && points[ring.back()] == points[ring.front()]) ring.pop_back();
+  return ring;
+}
+
+// Spends one unit of work, if any is left.
+bool spend(ClippingBudget& budget) {
+  if (budget.tests_left == 0) return false;
+  --budget.tests_left;
+  return true;
+}
+
 // Whether `point` lies inside or on the triangle, whichever way it winds.
 bool in_triangle(DVec2 a, DVec2 b, DVec2 c, DVec2 point) {
   const double ab = cross(b - a, point - a), bc = cross(c - b, point - b), ca = cross(a - c, point - c);
@@ -80,13 +98,14 @@ size_t place_facing(std::span<const DVec2> points, std::span<const uint32_t> pol
 }
 
 // One polygon that runs round the outline and, along a cut and back, round each hole, against the outline's sense.
-std::vector<uint32_t> join_holes(std::span<const DVec2> points, size_t outline_size,
-                                 std::span<const size_t> hole_sizes) {
-  std::vector<uint32_t> polygon = ring_of(0, outline_size);
+// Each join looks at every corner joined so far, and spends the budget by as many; holes beyond it are left filled.
+std::vector<uint32_t> join_holes(std::span<const DVec2> points, size_t outline_size, std::span<const size_t> hole_sizes,
+                                 ClippingBudget& budget) {
+  std::vector<uint32_t> polygon = distinct_ring(points, 0, outline_size);
   const bool counter_clockwise = is_counter_clockwise(points.first(outline_size));
   std::vector<std::vector<uint32_t>> holes;
   for (uint32_t first = outline_size; const size_t size : hole_sizes) {
-    if (size >= 3) holes.push_back(ring_of(first, size));
+    if (auto hole = distinct_ring(points, first, size); hole.size() >= 3) holes.push_back(std::move(hole));
     first += size;
   }
   const auto rightmost = [&](auto& hole) {
@@ -94,11 +113,9 @@ std::vector<uint32_t> join_holes(std::span<const DVec2> points, size_t outline_s
   };
   std::ranges::stable_sort(holes, std::greater{}, [&](const auto& hole) { return points[*rightmost(hole)].x; });
 
-  // Each join looks at every corner joined so far. Holes beyond this much work are left filled.
-  constexpr uint64_t kMaxCornerVisits = 100'000'000;
-  uint64_t visits = 0;
   for (std::vector<uint32_t>& hole : holes) {
-    if ((visits += polygon.size()) > kMaxCornerVisits) break;
+    if (budget.tests_left < polygon.size()) break;
+    budget.tests_left -= polygon.size();
     std::vector<DVec2> corners;
     for (const uint32_t corner : hole) corners.push_back(points[corner]);
     if (is_counter_clockwise(corners) == counter_clockwise) std::ranges::reverse(hole);
@@ -122,9 +139,14 @@ class EarClipper {
   // cuts run along or through may touch one.
   enum class Shape { Simple, Joined };
 
+  // Each point test spends one of the budget; once it is spent, what is left is closed by a fan.
   EarClipper(std::span<const DVec2> points, std::vector<uint32_t> polygon, bool counter_clockwise,
-             Shape shape = Shape::Simple)
-      : polygon_(points), sense_(counter_clockwise ? 1 : -1), left_(std::move(polygon)), shape_(shape) {}
+             ClippingBudget& budget, Shape shape = Shape::Simple)
+      : polygon_(points),
+        sense_(counter_clockwise ? 1 : -1),
+        left_(std::move(polygon)),
+        shape_(shape),
+        budget_(budget) {}
 
   struct Cut {
     std::vector<CornerTriple> triangles;
@@ -133,7 +155,7 @@ class EarClipper {
 
   Cut clip() && {
     std::vector<CornerTriple> triangles;
-    for (size_t place = 0; left_.size() > 3 && place < left_.size() && tests_ < kMaxTests;) {
+    for (size_t place = 0; left_.size() > 3 && place < left_.size() && budget_.tests_left > 0;) {
       if (!is_ear(corner_at(place))) {
         ++place;
         continue;
@@ -153,9 +175,6 @@ class EarClipper {
  private:
   static constexpr double kCollinear = 1e-14;
 
-  // The search is cubic at worst. This is a fraction of a second, and far more than any building's outline takes.
-  static constexpr uint64_t kMaxTests = 100'000'000;
-
   CornerTriple corner_at(size_t place) const {
     return {left_[(place + left_.size() - 1) % left_.size()], left_[place], left_[(place + 1) % left_.size()]};
   }
@@ -171,10 +190,9 @@ class EarClipper {
 
   bool is_ear(CornerTriple corner) {
     const auto [before, tip, after] = corner;
-    ++tests_;
-    if (!(side_of(before, tip, after) > kCollinear)) return false;
+    if (!spend(budget_) || !(side_of(before, tip, after) > kCollinear)) return false;
     for (size_t place = 0; place < left_.size(); ++place) {
-      ++tests_;
+      if (!spend(budget_)) return false;
       const uint32_t other = left_[place];
       const bool covered = side_of(after, before, other) >= -kCollinear && side_of(before, tip, other) >= -kCollinear &&
                            side_of(tip, after, other) >= -kCollinear;
@@ -189,26 +207,44 @@ class EarClipper {
   double sense_;
   std::vector<uint32_t> left_;
   Shape shape_;
-  uint64_t tests_ = 0;
+  ClippingBudget& budget_;
 };
+
+// The search is cubic at worst. This is a fraction of a second, and far more than any building's outline takes.
+constexpr uint64_t kMostTestsAtOnce = 100'000'000;
 
 }  // namespace
 
-std::vector<CornerTriple> triangulate_polygon(std::span<const DVec2> polygon,
-                                              std::span<const std::vector<DVec2>> holes) {
+std::vector<CornerTriple> triangulate_polygon(std::span<const DVec2> polygon, std::span<const std::vector<DVec2>> holes,
+                                              ClippingBudget* budget) {
+  ClippingBudget unbounded{UINT64_MAX};
+  ClippingBudget& shared = budget ? *budget : unbounded;
+  const auto attempt = [&](auto clip) {
+    ClippingBudget work{std::min(kMostTestsAtOnce, shared.tests_left)};
+    const uint64_t granted = work.tests_left;
+    auto result = clip(work);
+    shared.tests_left -= granted - work.tests_left;
+    return result;
+  };
   const bool counter_clockwise = is_counter_clockwise(polygon);
-  if (holes.empty()) return EarClipper(polygon, ring_of(0, polygon.size()), counter_clockwise).clip().triangles;
+  const auto filled = [&](ClippingBudget& work) {
+    return EarClipper(polygon, ring_of(0, polygon.size()), counter_clockwise, work).clip().triangles;
+  };
+  if (holes.empty()) return attempt(filled);
+
   const std::vector<DVec2> points = corners_with_holes(polygon, holes);
   std::vector<size_t> hole_sizes;
   for (const auto& hole : holes) hole_sizes.push_back(hole.size());
-  auto [triangles, by_ears] =
-      EarClipper(points, join_holes(points, polygon.size(), hole_sizes), counter_clockwise, EarClipper::Shape::Joined)
-          .clip();
+  auto [triangles, by_ears] = attempt([&](ClippingBudget& work) {
+    std::vector<uint32_t> joined = join_holes(points, polygon.size(), hole_sizes, work);
+    return EarClipper(points, std::move(joined), counter_clockwise, work, EarClipper::Shape::Joined).clip();
+  });
   // The fan that closes what the clipper could not finish may cross the holes; the polygon filled is nearer the truth.
-  return by_ears ? std::move(triangles) : triangulate_polygon(polygon);
+  return by_ears ? std::move(triangles) : attempt(filled);
 }
 
-std::vector<CornerTriple> triangulate_face(std::span<const DVec3> polygon, std::span<const std::vector<DVec3>> holes) {
+std::vector<CornerTriple> triangulate_face(std::span<const DVec3> polygon, std::span<const std::vector<DVec3>> holes,
+                                           ClippingBudget* budget) {
   if (polygon.size() == 3 && holes.empty()) return {{0, 1, 2}};
   const DVec3 seen = glm::abs(doubled_area_normal(polygon));
   const int axis = seen.z >= seen.x && seen.z >= seen.y ? 2 : seen.x >= seen.y ? 0 : 1;
@@ -221,7 +257,7 @@ std::vector<CornerTriple> triangulate_face(std::span<const DVec3> polygon, std::
   };
   std::vector<std::vector<DVec2>> projected_holes;
   for (const auto& hole : holes) projected_holes.push_back(project(hole));
-  return triangulate_polygon(project(polygon), projected_holes);
+  return triangulate_polygon(project(polygon), projected_holes, budget);
 }
 
 bool is_counter_clockwise(std::span<const DVec2> polygon) { return doubled_area(polygon) >= 0; }

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <map>
 
 #include "base/text.h"
@@ -197,6 +198,81 @@ TEST(Ifc, HolesAreCutThroughACutThatLeavesNoTriangleOverThem) {
     }
     EXPECT_NEAR(area, expected, 1e-9);
   }
+}
+
+TEST(Ifc, HolesThatCannotBeCutLeaveTheOutlineWholeAndNoMore) {
+  using Ring = std::vector<DVec2>;
+  const Ring square{{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+  const Ring pane{{1, 1}, {2, 1}, {2, 2}, {1, 2}};
+  // What is left is the square less the holes where they can be cut, and the square filled where they cannot.
+  const struct {
+    std::string_view name;
+    std::vector<Ring> holes;
+    std::optional<double> area;  // None where cutting and filling are both sound.
+  } kCases[] = {
+      {"a hole that closes on its first corner", {{{1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}}}, 15},
+      {"a corner given twice", {{{1, 1}, {2, 1}, {2, 1}, {2, 2}, {1, 2}}}, 15},
+      {"the rightmost corner given twice", {{{1, 1}, {2, 1}, {2, 2}, {2, 2}, {1, 2}}}, 15},
+      {"a straight corner", {{{1, 1}, {2, 1}, {2, 1.5}, {2, 2}, {1, 2}}}, 15},
+      {"a hole in line with the outline's corner", {{{1, 0.5}, {2, 0.5}, {2, 2}, {1, 2}}}, 14.5},
+      {"holes of no area", {{{1, 1}, {2, 2}, {3, 3}}, {{1, 1}, {1, 1}, {1, 1}}}, 16},
+      {"holes outside", {{{-3, 1}, {-2, 1}, {-2, 2}, {-3, 2}}, {{5, 1}, {6, 1}, {6, 2}, {5, 2}}}, 16},
+      {"a hole around the outline", {{{-1, -1}, {5, -1}, {5, 5}, {-1, 5}}}, 16},
+      {"the outline as its own hole", {square}, std::nullopt},
+      {"a hole at the outline's corner", {{{0, 0}, {1, 1}, {2, 1}, {1, 2}}}, std::nullopt},
+      {"a hole along the outline's edge", {{{4, 1}, {4, 3}, {3, 3}, {3, 1}}}, std::nullopt},
+      {"a hole across the outline", {{{3, 1}, {6, 1}, {6, 2}, {3, 2}}}, std::nullopt},
+      {"holes that overlap", {pane, {{1.5, 1.5}, {2.5, 1.5}, {2.5, 2.5}, {1.5, 2.5}}}, std::nullopt},
+      {"a hole within a hole", {{{0.5, 0.5}, {3, 0.5}, {3, 3}, {0.5, 3}}, pane}, std::nullopt},
+      {"one hole twice", {pane, pane}, std::nullopt},
+      {"corners not finite", {{{kNan, 1}, {2, 1}, {2, 2}, {1, 2}}, {{kInfinity, 1}, {2, 1}, {2, 2}}}, 16},
+  };
+  for (const auto& [name, holes, expected] : kCases) {
+    SCOPED_TRACE(name);
+    const Ring corners = corners_with_holes<DVec2>(square, holes);
+    double area = 0;
+    for (const CornerTriple& triangle : triangulate_polygon(square, holes)) {
+      ASSERT_LT(std::ranges::max(triangle), corners.size());
+      const auto [a, b, c] = triangle;
+      const double doubled = glm::determinant(glm::dmat2(corners[b] - corners[a], corners[c] - corners[a]));
+      EXPECT_GE(doubled, 0) << "counter-clockwise";
+      area += doubled / 2;
+      const DVec2 centre = (corners[a] + corners[b] + corners[c]) / 3.0;
+      EXPECT_TRUE(glm::all(glm::greaterThanEqual(centre, DVec2(0))) && glm::all(glm::lessThanEqual(centre, DVec2(4))))
+          << "a triangle outside the outline";
+    }
+    EXPECT_NEAR(area, expected.value_or(area), 1e-9);
+    EXPECT_LE(area, 16 + 1e-9);
+  }
+}
+
+TEST(Ifc, AFaceOfManyHolesUsedOverAndOverTakesBoundedWork) {
+  constexpr int kHoles = 2000, kUses = 300;
+  std::string instances =
+      "#10=IFCCARTESIANPOINT((0.,0.,0.)); #11=IFCCARTESIANPOINT((1000.,0.,0.)); "
+      "#12=IFCCARTESIANPOINT((1000.,1000.,0.));"
+      "#13=IFCCARTESIANPOINT((0.,1000.,0.)); #14=IFCPOLYLOOP((#10,#11,#12,#13)); #15=IFCFACEOUTERBOUND(#14,.T.);";
+  std::string bounds = "#15";
+  for (int i = 0; i < kHoles; ++i) {
+    const double x = 1 + i % 50 * 19, y = 1 + i / 50 * 19;
+    const int first = 100 + 6 * i;
+    for (int corner = 0; corner < 4; ++corner) {
+      instances += fmt::format("#{}=IFCCARTESIANPOINT(({},{},0.));", first + corner, x + (corner == 1 || corner == 2),
+                               y + (corner >= 2));
+    }
+    instances += fmt::format("#{0}=IFCPOLYLOOP((#{1},#{2},#{3},#{4})); #{5}=IFCFACEBOUND(#{0},.T.);", first + 4, first,
+                             first + 1, first + 2, first + 3, first + 5);
+    bounds += fmt::format(",#{}", first + 5);
+  }
+  std::string faces = "#16";
+  for (int use = 1; use < kUses; ++use) faces += ",#16";
+  instances += fmt::format("#16=IFCFACE(({})); #17=IFCCLOSEDSHELL(({}));", bounds, faces);
+
+  const auto start = std::chrono::steady_clock::now();
+  const MeshData mesh = test::must(load(proxy_of("IFCFACETEDBREP(#17);" + instances)));
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took.count(), 30) << "a few kilobytes of references to one face";
+  EXPECT_GT(mesh.triangle_count(), 0u);
 }
 
 TEST(Ifc, HostileFilesEndWithAMessage) {
