@@ -269,5 +269,20 @@ TEST_F(RoomScans, corpus_TheSecondRegistersOntoTheFirstFromARoughPlacement) {
   EXPECT_LT(glm::distance(found.translate, Vec3(1.97f, 0.06f, 0.03f)), 0.08);
 }
 
+// Turned most of the way about its middle, the layer still lies 2 m from its place, along the length of the room.
+TEST_F(RoomScans, corpus_TurnedMostOfTheWayTheSecondFindsItsPlace) {
+  const Vec3 middle = app.scene.comparison_layers.at(0).store->bounds().centre();
+  apply_layer_placement(app, layer_id(), {.yaw_deg = 35, .pivot = middle});
+  ui.click("Align");
+  finish_jobs();
+  EXPECT_TRUE(app.scene.placing->pending_alignment.value().check.trusted());
+  ui.click("Apply");
+  const Placement found = placement_of(app.scene, layer_id());
+  EXPECT_NEAR(found.yaw_deg, 40.8, 0.5);
+  const Vec3 scanner(-app.scene.scene_origin);
+  EXPECT_LT(glm::distance(transform_point(placement_matrix(found), scanner) - scanner, Vec3(1.97f, 0.06f, 0.03f)), 0.08)
+      << "where the second scanner stood";
+}
+
 }  // namespace
 }  // namespace qeb

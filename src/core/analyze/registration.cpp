@@ -1,5 +1,7 @@
 #include "core/analyze/registration.h"
 
+#include "core/grid/rep_grid.h"
+
 namespace qeb {
 namespace {
 
@@ -12,6 +14,16 @@ std::vector<Vec3> take_samples(PositionView moving, const RigidTransform& seed, 
 
 std::vector<Vec3> moved(std::span<const Vec3> points, const RigidTransform& motion) {
   return parallel_map(points.size(), [&](size_t i) { return motion.apply(points[i]); });
+}
+
+// The first sample in each cell of a grid that leaves about `wanted` of them.
+std::vector<Vec3> evenly_spread(std::span<const Vec3> samples, size_t wanted) {
+  const CellSearch search = search_cell_size(samples, wanted);
+  std::vector<Vec3> spread;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    if (search.partition.cell_of[i] == spread.size()) spread.push_back(samples[i]);
+  }
+  return spread;
 }
 
 float final_pairing_distance(const BucketGrid& reference, const RegistrationSettings& settings) {
@@ -145,6 +157,22 @@ Registration iterate(const Registration& start, std::vector<Vec3> samples, const
   return kept;
 }
 
+// The registration of `samples` from `start` and its check, which fits once more from where the first fit ended.
+// `runs` is for the progress: how many fits the caller may make in all.
+CheckedRegistration checked_fit(const Registration& start, std::span<const Vec3> samples, const BucketGrid& reference,
+                                const RegistrationSettings& settings, Progress& progress, uint64_t runs) {
+  const float overlap = clamped_overlap(settings.overlap);
+  CheckedRegistration checked{
+      .registration = iterate(start, moved(samples, start), reference, settings, progress, runs),
+      .check = {.expected = overlap, .restart_shift = kInfinity}};
+  const Registration& fit = checked.registration;
+  if (fit.iterations > start.iterations && !progress.cancelled()) {
+    const Registration restarted = iterate(fit, moved(samples, fit), reference, settings, progress, runs);
+    checked.check = check_fit(samples, reference, fit, restarted, overlap);
+  }
+  return checked;
+}
+
 }  // namespace
 
 std::vector<PointPair> par_match_pairs(std::span<const Vec3> samples, const BucketGrid& grid, float max_distance) {
@@ -172,21 +200,27 @@ std::optional<Registration> register_points(PositionView moving, PositionView re
   return progress.cancelled() ? std::nullopt : std::optional(result);
 }
 
+// The samples crowd where the scanner stood, since a scan is densest there, and a fit from a rough start can settle
+// where little more than that patch of floor matches. A few thousand samples spread evenly weigh every surface by its
+// area instead, and their fit settles from farther off. So when the first fit fails its check, the registration
+// starts once more from where the evenly spread samples settle, and keeps that fit if it passes.
 std::optional<CheckedRegistration> register_and_check(PositionView moving, PositionView reference,
                                                       const RigidTransform& seed, const RegistrationSettings& settings,
                                                       Progress& progress) {
-  constexpr uint64_t kRuns = 2;
+  constexpr size_t kEvenSamples = 4096;
+  constexpr uint64_t kRuns = 5;
   progress.total = Progress::kPerMille;
   CheckedRegistration checked{.registration = {seed},
                               .check = {.expected = clamped_overlap(settings.overlap), .restart_shift = kInfinity}};
   if (moving.size() >= kMinPairs && reference.size() >= kMinPairs) {
     const BucketGrid grid = build_bucket_grid(reference);
     const auto samples = take_samples(moving, {}, settings.samples);
-    Registration& fit = checked.registration;
-    fit = iterate(fit, moved(samples, seed), grid, settings, progress, kRuns);
-    if (fit.iterations > 0 && !progress.cancelled()) {
-      const Registration restarted = iterate(fit, moved(samples, fit), grid, settings, progress, kRuns);
-      checked.check = check_fit(samples, grid, fit, restarted, clamped_overlap(settings.overlap));
+    checked = checked_fit(Registration{seed}, samples, grid, settings, progress, kRuns);
+    if (!checked.check.trusted() && !progress.cancelled()) {
+      const auto spread = moved(evenly_spread(samples, kEvenSamples), seed);
+      const Registration even = iterate(Registration{seed}, spread, grid, settings, progress, kRuns);
+      auto again = checked_fit(even, samples, grid, settings, progress, kRuns);
+      if (again.check.trusted()) checked = std::move(again);
     }
   }
   progress.advance_to(progress.total);

@@ -41,7 +41,8 @@ std::optional<Registration> register_points(PositionView moving, PositionView re
                                             const RegistrationSettings& settings, Progress& progress);
 
 // The same, then judged by `check_fit` after a second registration from where the first ended, which costs about as
-// much again. `iterations` and `converged` are those of the first.
+// much again; a fit that fails is tried once more from an evenly spread sample of the layer. `converged` is that of
+// the fit kept, and `iterations` count what led to it.
 std::optional<CheckedRegistration> register_and_check(PositionView moving, PositionView reference,
                                                       const RigidTransform& seed, const RegistrationSettings& settings,
                                                       Progress& progress);

@@ -42,6 +42,18 @@ std::vector<Vec3> scan_room(uint32_t seed) {
   return points;
 }
 
+// The room as a scanner at `station` sees it: the density falls with the square of the distance, so the floor around
+// the station holds most of the points.
+std::vector<Vec3> scan_room_from(Vec3 station, uint32_t seed) {
+  constexpr float kFullDensityWithin = 1.5f;
+  test::Random random(seed);
+  std::vector<Vec3> points = scan_room(seed);
+  std::erase_if(points, [&](Vec3 point) {
+    return random.uniform() > kFullDensityWithin * kFullDensityWithin / length_squared(point - station);
+  });
+  return points;
+}
+
 // Points where they belong, and moved away from there.
 struct Displaced {
   std::vector<Vec3> truth;
@@ -196,8 +208,9 @@ TEST(Registration, IsTrustedOnlyWhereTheLayerLiesOnTheReferenceAndStaysThere) {
       // Floor, ceiling and side walls lie on the reference; the end walls, which alone could stop the slide, do not.
       {"a room slid along itself", Displaced(scan_room(4), 0, {2, 0, 0}), scan_room(3), 0.8f, &FitCheck::holds},
       {"a room turned across", turned_about_middle(scan_room(4), 90, {}), scan_room(3), 0.8f, &FitCheck::holds},
-      // It lands 0.2 m off with most of it on the reference, and moves on when started again.
-      {"the demo room turned", turned_about_middle(demo_room, 10, {0.3f, 0.4f, 0}), demo_room, 0.8f, &FitCheck::stable},
+      {"the demo room turned", turned_about_middle(demo_room, 10, {0.3f, 0.4f, 0}), demo_room, 0.8f, nullptr},
+      {"the demo room turned further", turned_about_middle(demo_room, 20, {0.3f, 0.4f, 0}), demo_room, 0.8f,
+       &FitCheck::stable},
   };
   for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -212,6 +225,21 @@ TEST(Registration, IsTrustedOnlyWhereTheLayerLiesOnTheReferenceAndStaysThere) {
       EXPECT_FALSE((check.*c.fails)());
     }
     EXPECT_EQ(right, !c.fails);
+  }
+}
+
+// Most samples of a scan lie on the floor around its station, and a fit of them alone lands 0.8 m off. Spread evenly,
+// the samples find the way; from farther off they do not, and the result says so.
+TEST(Registration, AScanFromAnotherStationFindsItsPlaceFromARoughStartOrSaysItDidNot) {
+  const std::vector<Vec3> reference = scan_room_from({2, 2, 1.5f}, 5);
+  const std::vector<Vec3> second = scan_room_from({5.5f, 3.5f, 1.5f}, 6);
+  for (const auto& [turn, shift, lands] : {std::tuple(5.0f, 0.5f, true), std::tuple(20.0f, 1.5f, false)}) {
+    SCOPED_TRACE(fmt::format("turned {}° and moved {} m", turn, shift));
+    const Displaced moving = turned_about_middle(second, turn, {shift, 0.3f, 0});
+    Progress progress;
+    const auto found = register_and_check(moving.moving, reference, {}, {}, progress).value();
+    EXPECT_EQ(found.check.trusted(), lands);
+    EXPECT_EQ(moving.worst_error(found.registration) < 0.01f, lands) << "within a centimetre";
   }
 }
 
