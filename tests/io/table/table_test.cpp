@@ -60,6 +60,12 @@ TEST_F(Table, SevenColumnsTellAnIntensityBeforeAColourFromAnAlphaAfterIt) {
       {"10 255 255 255\n40 255 255 255", {white, white}, {10, 40}, "x y z i r g b"},
       {"10 20 30 40\n50 60 70 80", {pack_color(20, 30, 40), pack_color(60, 70, 80)}, {10, 50}, "x y z i r g b"},
       {"10 20 30 0.5\n40 50 60 0.7", {pack_color(10, 20, 30), pack_color(40, 50, 60)}, {}, "x y z r g b"},
+      // An intensity as small as a colour byte, before a colour that changes in every channel.
+      {"12 200 100 50\n40 180 90 60", {pack_color(200, 100, 50), pack_color(180, 90, 60)}, {12, 40}, "x y z i r g b"},
+      {"200 100 50 0.6 0 0.8\n180 90 60 0 0.6 0.8",
+       {pack_color(200, 100, 50), pack_color(180, 90, 60)},
+       {},
+       "x y z r g b"},
   };
   for (const auto& [rows, colors, intensity, reading] : kCases) {
     SCOPED_TRACE(rows);
