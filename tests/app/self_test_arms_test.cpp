@@ -130,10 +130,41 @@ TEST_F(SelfTestArms, ARegistrationOfAFileOntoItselfMustStayPut) {
   for (const auto& [damage, message] : cases) {
     app.scene.placing->pending_alignment = found;
     damage(*app.scene.placing->pending_alignment);
+    app.chaos->registration_checked = false;  // As for a result just delivered.
     const uint64_t checked = count().self_registrations;
     EXPECT_EQ(run(chaos::register_layer), message);
     EXPECT_EQ(count().self_registrations, checked + !message);
   }
+}
+
+// Placing or replacing either cloud drops the result, so it is checked in the first frame after it arrives, and once.
+TEST_F(SelfTestArms, ADeliveredRegistrationIsCheckedBeforeTheNextAction) {
+  const ScopedEnv chaos("QEB_CHAOS", "inf");
+  const ScopedEnv temporary("TMPDIR", folder.path());
+  *app.chaos = ChaosRun();
+  app.self_test = true;
+  const fs::path file = building_file();
+  load(file);
+  load(file, LoadAs::Layer);
+  chaos_step(app, 0);
+  const auto register_and_wait = [&] {
+    ASSERT_EQ(run(chaos::register_layer), std::nullopt);
+    finish_jobs([&] { poll_alignment(app); });
+    ASSERT_TRUE(app.scene.placing->pending_alignment);
+  };
+
+  register_and_wait();
+  app.scene.placing->pending_alignment->translation.x = 1;
+  EXPECT_EQ(panic_of([&] { chaos_step(app, 1); }), "a cloud registered onto ITSELF moved 1.0000 m");
+  discard_alignment_result(app);
+
+  register_and_wait();
+  EXPECT_EQ(run(chaos::check_delivered_registration), std::nullopt);
+  EXPECT_EQ(run(chaos::check_delivered_registration), std::nullopt);
+  EXPECT_EQ(run(chaos::register_layer), std::nullopt);  // Applies or discards it.
+  EXPECT_FALSE(app.scene.placing->pending_alignment);
+  EXPECT_EQ(count().self_registrations, 1u);
+  cancel_all_jobs();
 }
 
 TEST_F(SelfTestArms, OnlyAFileMakesAProjectRoundTrip) {
@@ -163,6 +194,12 @@ TEST_F(SelfTestArms, TheRunComesBackToItsFileAfterAConversion) {
   chaos_step(app, 1);
   EXPECT_TRUE(app.loader.running());
   EXPECT_EQ(app.loader.load_path, file);
+  finish_jobs([&] { poll_loader(app, 1); });
+  ASSERT_EQ(app.scene.source_path, file);
+
+  const ScopedEnv layer("QEB_CHAOS_FILE", file);
+  chaos_step(app, 2);
+  EXPECT_TRUE(app.loader.running() && app.loader.loading_as_layer) << "the layer that the conversion dropped";
   cancel_all_jobs();
 }
 

@@ -70,9 +70,14 @@ void check_scene_graph_or_mesh(Turn& turn);
 void check_project_round_trip(Turn& turn);
 
 // file_arms.cpp
+// Starts loading QEB_CHAOS_FILE as the layer, if it is set, no layer is there and the loader is free.
+bool load_the_layer(Turn& turn);
 void open_layer(Turn& turn);
 void place_by_hand(Turn& turn);
 void register_layer(Turn& turn);
+// The checks of the registration action, on a result that has just been delivered, once for each result: placing or
+// replacing either cloud drops a result long before the action is drawn again.
+void check_delivered_registration(Turn& turn);
 void visit_panoramas(Turn& turn);
 void report(Turn& turn);
 void export_scene(Turn& turn);

@@ -32,6 +32,7 @@ void start_registration(Turn& turn) {
   const size_t layer = turn.scene.placing->align_layer = turn.below(layers.size());
   turn.app.aligning.align_overlap = turn.stepped(0.5f, 0.01f, 50);
   turn.run.registers_onto_itself = is_unmoved_copy(turn.scene, layers[layer]);
+  turn.run.registration_checked = false;
   start_layer_alignment(turn.app);
   ++turn.run.counters.registrations;
 }
@@ -65,12 +66,14 @@ void turn_panorama(Turn& turn) {
 
 }  // namespace
 
-void open_layer(Turn& turn) {
+bool load_the_layer(Turn& turn) {
   const auto path = setting("QEB_CHAOS_FILE");
-  if (!path || !turn.scene.comparison_layers.empty() || turn.app.loader.running()) return;
+  if (!path || !turn.scene.comparison_layers.empty() || turn.app.loader.running()) return false;
   start_load(turn.app, *path, LoadAs::Layer);
-  ++turn.run.counters.layers_opened;
+  return true;
 }
+
+void open_layer(Turn& turn) { turn.run.counters.layers_opened += load_the_layer(turn); }
 
 void place_by_hand(Turn& turn) {
   const std::optional<RepositionEdit>& open_edit = turn.scene.placing->reposition;
@@ -97,9 +100,15 @@ void register_layer(Turn& turn) {
   if (!turn.scene.store || turn.scene.comparison_layers.empty() || turn.scene.jobs.alignment.running()) return;
   const std::optional<AlignmentResult>& result = turn.scene.placing->pending_alignment;
   if (!result) return start_registration(turn);
+  check_delivered_registration(turn);
+  turn.coin() ? discard_alignment_result(turn.app) : apply_alignment_result(turn.app);
+}
+
+void check_delivered_registration(Turn& turn) {
+  const std::optional<AlignmentResult>& result = turn.scene.placing->pending_alignment;
+  if (!result || std::exchange(turn.run.registration_checked, true)) return;
   check_registration(*result, turn.run.registers_onto_itself);
   turn.run.counters.self_registrations += turn.run.registers_onto_itself;
-  turn.coin() ? discard_alignment_result(turn.app) : apply_alignment_result(turn.app);
 }
 
 void visit_panoramas(Turn& turn) {

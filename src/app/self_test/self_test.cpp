@@ -135,15 +135,23 @@ void begin_run(Turn& turn) {
 }
 
 // A conversion makes the scene a cloud that no file holds, on which neither a project nor a registration onto itself
-// can be made; the run goes back to its file once the loader is free.
+// can be made; the run goes back to its file once the loader is free, and then opens the layer that the conversion
+// dropped.
 void stay_on_home_file(Turn& turn) {
   const std::optional<fs::path>& source = turn.scene.source_path;
   std::optional<fs::path>& home = turn.run.home_file;
   if (!home) home = source;
-  if (home && source != home && !turn.app.loader.running()) start_load(turn.app, *home);
+  if (!home || turn.app.loader.running()) return;
+  if (source != home) {
+    start_load(turn.app, *home);
+    turn.run.coming_home = true;
+  } else if (std::exchange(turn.run.coming_home, false)) {
+    load_the_layer(turn);
+  }
 }
 
 void take_actions(Turn& turn) {
+  check_delivered_registration(turn);
   stay_on_home_file(turn);
 
   OrbitCamera& camera = turn.app.view.camera;

@@ -36,7 +36,9 @@ struct ChaosRun {
   ChaosCounters counters;
   fs::path folder;                     // Private to the run, for the files that it writes.
   std::optional<fs::path> home_file;   // The first file that the run saw as the scene; it comes back to it.
+  bool coming_home = false;            // Its file is loading again, and the layer is to follow.
   bool registers_onto_itself = false;  // The latest registration was of two unmoved copies of one file.
+  bool registration_checked = false;   // Its result has been checked.
 
   // For QEB_CHAOS_TRACE.
   std::optional<std::chrono::steady_clock::time_point> chaos_frame_time;
