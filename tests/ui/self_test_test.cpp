@@ -107,9 +107,9 @@ class UnpaintedSelfTest : public SelfTest, public testing::WithParamInterface<ui
   }
 };
 
-// A registration of the building onto itself is checked only when the layer is there, the registration has ended, and
-// nothing has moved or replaced either cloud before the next draw of its action: about once in a thousand actions, and
-// far less often where the sanitizers slow the registration down.
+// A registration of the building onto itself is checked only when the layer is there, neither cloud has been moved,
+// and the registration ends before anything moves or replaces either cloud: a few times in a thousand actions, and
+// not always within the few hundred that the sanitizers leave time for.
 #ifdef QEB_SANITIZED
 constexpr uint32_t kLeastActions = 300;
 constexpr uint32_t kMostActions = 5000;
