@@ -168,9 +168,7 @@ struct SizeMeasurement {
   void measure_subtree_sizes(size_t index, StorePositions members) const {
     const LodNode& node = nodes[index];
     if (node.is_leaf() || members.size() + (ends[index] - node.first) <= kMaxGroupPoints) {
-      const MemoryShare::Lease lease(memory, (members.size() + (ends[index] - node.first)) * kGroupBytesPerPoint);
-      append_range(members, node.first, ends[index]);
-      return measure_group_sizes(members, node.radius);
+      return measure_in_slices(members, node.first, ends[index], node.radius);
     }
 
     append_range(members, node.first, uint64_t{node.first} + node.count);
@@ -188,6 +186,23 @@ struct SizeMeasurement {
       if (node.children[octant] >= 0) measure_subtree_sizes(node.children[octant], std::move(handed_down[octant]));
     };
     parallel_for(handed_down.size(), measure_child, 1);
+  }
+
+  // A leaf whose cube cannot be split holds any number of points, all close together. Its group, the representatives
+  // of ancestors that lie in it and then its own points, is measured in equal slices.
+  void measure_in_slices(const StorePositions& inherited, uint64_t begin, uint64_t end, float node_radius) const {
+    const uint64_t total = inherited.size() + (end - begin);
+    const uint64_t slices = std::max<uint64_t>(div_ceil(total, kMaxGroupPoints), 1);
+    const auto own = [&](uint64_t at) { return begin + saturating_sub(at, inherited.size()); };
+    for (uint64_t slice = 0; slice < slices; ++slice) {
+      const uint64_t from = slice * total / slices;
+      const uint64_t to = (slice + 1) * total / slices;
+      const MemoryShare::Lease lease(memory, (to - from) * kGroupBytesPerPoint);
+      StorePositions members(inherited.begin() + std::min<uint64_t>(from, inherited.size()),
+                             inherited.begin() + std::min<uint64_t>(to, inherited.size()));
+      append_range(members, own(from), own(to));
+      measure_group_sizes(members, node_radius);
+    }
   }
 
   // Writes each point's level into its alpha byte, which nothing reads until every group is measured.
