@@ -65,6 +65,7 @@ Meter::Running::~Running() {
 }  // namespace qeb::bench
 
 int main(int argc, char** argv) {
+  qeb::os::return_large_blocks_when_freed();
   qeb::log::configure_from_environment();
   const std::vector<std::string> words(argv + 1, argv + argc);
   return qeb::bench::run(words);

@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "gui/shell/window.h"
 #include "os/crash.h"
+#include "os/memory.h"
 #include "ui/frame.h"
 
 namespace qeb {
@@ -39,6 +40,7 @@ Status run(const std::optional<fs::path>& path) {
 
 int main(int argc, char** argv) {
   qeb::os::install_crash_hook();
+  qeb::os::return_large_blocks_when_freed();
   qeb::log::configure_from_environment();
   qeb::log::use_standard_output();
   const qeb::Status outcome = qeb::run(qeb::start_path(std::span(argv, argc).subspan(argc > 0 ? 1 : 0)));

@@ -11,12 +11,6 @@
 namespace qeb::os {
 namespace {
 
-// The C library raises the size from which it maps blocks each time a mapped block is freed, up to 32 MiB, and keeps
-// freed blocks below that size in its pools, where they still count against the process. A job that works through data
-// larger than memory in stages needs each stage's memory back for the next, so the size stays at two huge pages.
-constexpr int kLeastMappedBlockBytes = 4 << 20;
-[[maybe_unused]] const bool kMappingThresholdFixed = ::mallopt(M_MMAP_THRESHOLD, kLeastMappedBlockBytes) == 1;
-
 constexpr uint64_t kNotOverridden = UINT64_MAX;
 std::atomic<uint64_t> overridden_available_memory = kNotOverridden;
 
@@ -92,6 +86,14 @@ ScopedAvailableMemory::~ScopedAvailableMemory() { overridden_available_memory = 
 bool can_reserve(uint64_t bytes) {
   void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   return block != MAP_FAILED && ::munmap(block, bytes) == 0;
+}
+
+void return_large_blocks_when_freed() {
+  // The C library raises the size from which it maps blocks each time a mapped block is freed, up to 32 MiB, and keeps
+  // freed blocks below that size in its pools, where they still count against the process. Two huge pages keep the
+  // pools small and the blocks above them few.
+  constexpr int kLeastMappedBlockBytes = 4 << 20;
+  ::mallopt(M_MMAP_THRESHOLD, kLeastMappedBlockBytes);
 }
 
 uint64_t anonymous_memory_in_use() { return table_value("/proc/self/status", "RssAnon:").value_or(0) * 1024; }

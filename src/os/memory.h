@@ -22,6 +22,11 @@ class ScopedAvailableMemory {
 // Whether the system would grant a block of this size now. Nothing is kept.
 bool can_reserve(uint64_t bytes);
 
+// Has the C library give every block of 4 MiB or more back to the system when it is freed, for the whole process. A job
+// that works through data larger than memory in stages, such as indexing on disk, needs each stage's memory back for
+// the next. Call it once at start-up, before other threads run.
+void return_large_blocks_when_freed();
+
 // The process's resident memory that no file backs.
 uint64_t anonymous_memory_in_use();
 
