@@ -196,13 +196,18 @@ void IfcGeometry::add_extrusion(const StepValue& params, const Setting& setting)
   const Outline corners = corners_with_holes<DVec2>(profile->outline, profile->voids);
   const auto bottom = [&](size_t i) { return place_point(placement, DVec3(corners[i], 0)); };
   const auto top = [&](size_t i) { return place_point(placement, DVec3(corners[i], 0) + sweep); };
+  std::vector<uint8_t> capped(corners.size());
   for (const auto [a, b, c] : triangulate_polygon(profile->outline, profile->voids, &clipping_)) {
     soup_.push_triangle(bottom(a), bottom(c), bottom(b), setting.colour);
     soup_.push_triangle(top(a), top(b), top(c), setting.colour);
+    capped[a] = capped[b] = capped[c] = true;
   }
-  // The sides of the voids face into them, as they run against the outline.
+  // The sides of the voids face into them, as they run against the outline. A void that could not be cut from the
+  // caps, which then fill it, has none.
   for (size_t first = 0; const Outline* ring : rings_of(*profile)) {
-    for (size_t i = 0; i < ring->size(); ++i) {
+    const bool filled =
+        first > 0 && std::ranges::none_of(std::span(capped).subspan(first, ring->size()), std::identity());
+    for (size_t i = 0; !filled && i < ring->size(); ++i) {
       const size_t here = first + i, next = first + (i + 1) % ring->size();
       soup_.push_triangle(bottom(here), bottom(next), top(next), setting.colour);
       soup_.push_triangle(bottom(here), top(next), top(here), setting.colour);

@@ -119,6 +119,12 @@ TEST(Ifc, NothingIsCountedTwiceNorFilledAcrossAHole) {
       {"IFCEXTRUDEDAREASOLID(#5,$,$,1.); #5=IFCARBITRARYPROFILEDEFWITHVOIDS(.AREA.,$,#112,(#113));" +
            std::string(kSquares),
        2 * 3 + 4 * 2 + 4 * 1, 3},
+      // A void that cannot be cut, here outside the outline, leaves a whole solid without walls inside it.
+      {"IFCEXTRUDEDAREASOLID(#5,$,$,1.); #5=IFCARBITRARYPROFILEDEFWITHVOIDS(.AREA.,$,#112,(#124));"
+       "#120=IFCCARTESIANPOINT((5.,0.)); #121=IFCCARTESIANPOINT((6.,0.)); #122=IFCCARTESIANPOINT((6.,1.));"
+       "#123=IFCCARTESIANPOINT((5.,1.)); #124=IFCPOLYLINE((#120,#121,#122,#123));" +
+           std::string(kSquares),
+       2 * 4 + 4 * 2, 4},
   };
   for (const auto& [item, area, volume] : kCases) {
     SCOPED_TRACE(item);
