@@ -270,15 +270,22 @@ TEST(Ifc, AFaceOfManyHolesUsedOverAndOverTakesBoundedWork) {
                              first + 1, first + 2, first + 3, first + 5);
     bounds += fmt::format(",#{}", first + 5);
   }
-  std::string faces = "#16";
-  for (int use = 1; use < kUses; ++use) faces += ",#16";
-  instances += fmt::format("#16=IFCFACE(({})); #17=IFCCLOSEDSHELL(({}));", bounds, faces);
-
-  const auto start = std::chrono::steady_clock::now();
-  const MeshData mesh = test::must(load(proxy_of("IFCFACETEDBREP(#17);" + instances)));
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(took.count(), 30) << "a few kilobytes of references to one face";
-  EXPECT_GT(mesh.triangle_count(), 0u);
+  instances += fmt::format("#16=IFCFACE(({}));", bounds);
+  // Seconds and square metres.
+  const auto load_used = [&](int uses) {
+    std::string faces = "#16";
+    for (int use = 1; use < uses; ++use) faces += ",#16";
+    const auto start = std::chrono::steady_clock::now();
+    const MeshData mesh =
+        test::must(load(proxy_of(fmt::format("IFCFACETEDBREP(#17); #17=IFCCLOSEDSHELL(({})); {}", faces, instances))));
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return std::pair(took.count(), test::surface_area(mesh));
+  };
+  const auto [once, area_once] = load_used(1);
+  EXPECT_NEAR(area_once, 1e6 - kHoles, 1e-3) << "the holes are cut";
+  const auto [many, area_many] = load_used(kUses);
+  EXPECT_LT(many, kUses / 10 * once) << "a few more kilobytes of references to the same face";
+  EXPECT_LE(area_many, kUses * 1e6) << "once the budget is spent, the holes of further uses are filled";
 }
 
 TEST(Ifc, HostileFilesEndWithAMessage) {
