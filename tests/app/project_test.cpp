@@ -173,6 +173,32 @@ TEST_F(Projects, LayersThatDidNotComeBackAreKeptForTheNextSave) {
   EXPECT_TRUE(app.scene.kept_layers.empty());
 }
 
+TEST_F(Projects, EachPartOfTheWorkIsUnsavedUntilSavedOrOpened) {
+  const fs::path layer = folder.write("layer.xyz", survey_text({500100, 4000000, 10}));
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"segments", [&] { app.scene.labels.set_segments(share(std::vector<uint32_t>(kPoints, 1)), 2); }},
+      {"classes", [&] { app.scene.labels.set_classes(share(std::vector<uint8_t>(kPoints, 3))); }},
+      {"instances", [&] { app.scene.labels.instance_labels = share(std::vector<uint32_t>(kPoints, 4)); }},
+      {"class template", [&] { app.scene.labels.class_kind = ClassModel::OutdoorLidar; }},
+      {"hidden class", [&] { app.scene.labels.class_layers.set_hidden(2, true); }},
+      {"locked class", [&] { app.scene.labels.class_layers.set_locked(2, true); }},
+      {"added layer", [&] { load(layer, LoadAs::Layer); }},
+      {"placement", [&] { apply_layer_placement(app, app.scene.items.back().id, {.translate = {1, 0, 0}}); }},
+      {"measurement", [&] { app.scene.measurement.a = Vec3(1, 2, 3); }},
+  };
+  for (const auto& [name, change] : changes) {
+    save_project(app, project);
+    ASSERT_FALSE(has_unsaved_changes(app)) << name;
+    change();
+    EXPECT_TRUE(has_unsaved_changes(app)) << name;
+    save_project(app, project);
+    EXPECT_FALSE(has_unsaved_changes(app)) << name << " is saved";
+    change();
+    reopen();
+    EXPECT_FALSE(has_unsaved_changes(app)) << name << " is opened";
+  }
+}
+
 TEST_F(Projects, OddValuesFallBackAndSelfReferenceEnds) {
   app.view.camera.distance = kNan;
   edit_project([&](ProjectData& data) {

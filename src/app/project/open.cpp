@@ -140,7 +140,7 @@ void restore_saved_placement(App& app, const Manifest& manifest, int32_t slot, u
 }
 
 void keep_layer(SceneState& scene, const Manifest& manifest, int32_t slot) {
-  scene.kept_layers.push_back({manifest.layers[slot], saved_placement(scene, manifest, slot)});
+  keep_project_layer(scene, {manifest.layers[slot], saved_placement(scene, manifest, slot)});
 }
 
 // Those that were missing when the project was opened.

@@ -17,4 +17,7 @@ std::vector<uint8_t> locked_class_ids(const ClassLayerState& classes);
 // A layer of the project has arrived with its placement, which is no change of the user's.
 void note_project_layer(SceneState& scene, uint64_t layer_id);
 
+// A layer of the project that did not come back, kept for the next save.
+void keep_project_layer(SceneState& scene, KeptLayer kept);
+
 }  // namespace qeb

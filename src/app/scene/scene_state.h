@@ -44,7 +44,7 @@ struct Deviation {
 struct DerivedResults {
   PerPoint<Vec3> point_normals;
   bool surfel_normals_uploaded = false;
-  bool normals_unavailable = false;  // They were refused or failed, so surfels do not keep asking.
+  bool normals_unavailable = false;  // Memory for them was refused, so surfels do not keep asking.
   std::optional<Deviation> deviation;
   std::shared_ptr<const MeshData> segment_mesh;  // The latest mesh made from the dataset.
   std::shared_ptr<const PrimDecomposition> decomposition;
@@ -77,6 +77,7 @@ struct SavedContent {
   std::vector<uint8_t> hidden_classes;
   std::vector<uint8_t> locked_classes;
   std::map<uint64_t, Placement> placements;
+  std::vector<fs::path> layers;  // Those loaded and those kept unloaded, sorted.
   LiveMeasurement measurement;
 };
 
