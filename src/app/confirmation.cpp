@@ -2,6 +2,8 @@
 
 #include "app/analysis/density.h"
 #include "app/app.h"
+#include "app/meshing/convert.h"
+#include "app/placing/splat_merge.h"
 #include "app/project/project.h"
 #include "app/scene/install.h"
 #include "io/cache/prune.h"
@@ -24,6 +26,12 @@ struct Performer {
   void operator()(const pending::OpenDemo& demo) const {
     open_demo_scene(app, demo.scene, demo.requested_at, IfUnsaved::Discard);
   }
+  void operator()(const pending::Convert& convert) const {
+    convert_to_point_cloud(app, convert.requested_at, IfUnsaved::Discard);
+  }
+  void operator()(const pending::MergeSplats& merge) const {
+    start_splat_merge(app, merge.second_capture, IfUnsaved::Discard);
+  }
   void operator()(const pending::Quit&) const { quit(app, IfUnsaved::Discard); }
   void operator()(const pending::ReRun& rerun) const { rerun_at_reduced_density(app, rerun.kind); }
   void operator()(const pending::ClearCache&) const { clear_index_cache(app); }
@@ -32,8 +40,7 @@ struct Performer {
 }  // namespace
 
 bool replaces_unsaved_work(const PendingAction& action) {
-  return std::holds_alternative<pending::Open>(action) || std::holds_alternative<pending::OpenProject>(action) ||
-         std::holds_alternative<pending::OpenDemo>(action) || std::holds_alternative<pending::Quit>(action);
+  return !std::holds_alternative<pending::ReRun>(action) && !std::holds_alternative<pending::ClearCache>(action);
 }
 
 void request_confirmation(App& app, PendingAction action) {

@@ -45,6 +45,18 @@ struct OpenDemo {
   bool operator==(const OpenDemo&) const = default;
 };
 
+// Replaces a scene with unsaved changes by a cloud sampled from it.
+struct Convert {
+  double requested_at;
+  bool operator==(const Convert&) const = default;
+};
+
+// Replaces a splat scene with unsaved changes by its merge with a second capture.
+struct MergeSplats {
+  fs::path second_capture;
+  bool operator==(const MergeSplats&) const = default;
+};
+
 // Ends the program over unsaved changes.
 struct Quit {
   bool operator==(const Quit&) const = default;
@@ -63,8 +75,8 @@ struct ClearCache {
 
 }  // namespace pending
 
-using PendingAction = std::variant<pending::Open, pending::OpenProject, pending::OpenDemo, pending::Quit,
-                                   pending::ReRun, pending::ClearCache>;
+using PendingAction = std::variant<pending::Open, pending::OpenProject, pending::OpenDemo, pending::Convert,
+                                   pending::MergeSplats, pending::Quit, pending::ReRun, pending::ClearCache>;
 
 // Whether the action would lose unsaved changes, and so may be preceded by saving them.
 bool replaces_unsaved_work(const PendingAction& action);

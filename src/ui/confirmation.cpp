@@ -70,6 +70,17 @@ Question question(const App& app, const pending::OpenDemo& demo) {
                           "opens it");
 }
 
+Question question(const App& app, const pending::Convert&) {
+  return unsaved_question(app, "Converting replaces this scene by a sampled point cloud.", "converts it");
+}
+
+Question question(const App& app, const pending::MergeSplats& merge) {
+  return unsaved_question(app,
+                          fmt::format("Merging with {} replaces this scene by the merged splats.",
+                                      display_name(merge.second_capture, merge.second_capture.native())),
+                          "merges them");
+}
+
 Question question(const App& app, const pending::Quit&) {
   return unsaved_question(app, "Quitting closes this scene.", "quits");
 }

@@ -162,7 +162,8 @@ TEST_F(Analyses, EachMeshReplacesTheLastAndConvertsToPoints) {
 
   app.settings.conv_target = 0.2f;
   ui.click("Convert to point cloud…");
-  run("Convert");
+  ui.click("Convert");
+  run("Discard");  // The segments are unsaved.
   EXPECT_THAT(status(), HasSubstr("denoise 200,000 in"));
   EXPECT_EQ(app.scene.items.at(0).name, fmt::format("Sampled cloud ({})", format_thousands(app.scene.point_count())));
 }

@@ -215,6 +215,23 @@ TEST_F(Placing, SplatCapturesMergeWithAndWithoutRegistration) {
   EXPECT_TRUE(app.scene.store && !app.scene.splats);
 }
 
+TEST_F(Placing, UnsavedMeasurementAsksBeforeASplatMerge) {
+  const fs::path first = files.write("first.ply", splat_ply(ground.points));
+  const fs::path second = files.write("second.ply", splat_ply(place_points(ground.points, kNudge)));
+  open_file(first);
+  ui.choose({"Measure", "Point"});
+  ui.click_at(app.view.viewport_min + app.view.viewport_size / 2.0f);
+  ASSERT_TRUE(app.scene.measurement.a);
+  ui.choose({"Process", "⊞  Merge splat captures…"});
+  ui.dialog_answers.push_back(second);
+  ui.click("Choose capture…");
+  ASSERT_TRUE(ui.shows("Save the current analysis?"));
+  EXPECT_TRUE(ui.shows_text_containing("Merging with second.ply replaces this scene"));
+  ui.click("Discard");
+  finish_jobs();
+  EXPECT_THAT(status(), StartsWith("Merged 2 scenes into 16,000 splats."));
+}
+
 TEST_F(Placing, TheSaveShortcutAsksForANameOnlyOnce) {
   open_file(files.write("site.xyz", "1 2 3\n"));
   ui.dialog_answers.push_back(files / "site.qebproj");

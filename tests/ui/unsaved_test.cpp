@@ -109,6 +109,10 @@ class UnsavedWork : public test::UiTest {
   const std::function<void()> demo_scene = [this] {
     ui.choose({"File", "Demo scenes", std::string(demo_menu_label(DemoScene::IndoorRoom))});
   };
+  const std::function<void()> conversion = [this] {
+    ui.choose({"Process", "⏺  Convert to point cloud…"});
+    ui.click("Convert");
+  };
   const std::function<void()> close_window = [this] {
     ui.send({gui::event::CloseAsked{}});
     ui.settle();
@@ -145,6 +149,16 @@ TEST_F(UnsavedWork, UnsavedLabelsAskBeforeADemoScene) {
   label_save_relabel();
   expect_question_then_save(demo_scene);
   EXPECT_THAT(layer_names(), ElementsAre(demo_dataset_name(DemoScene::IndoorRoom)));
+  expect_project_has_new_labels();
+}
+
+TEST_F(UnsavedWork, UnsavedLabelsAskBeforeAConversionReplacesTheCloud) {
+  label_save_relabel();
+  app.settings.poisson_depth = 6;
+  ui.choose({"Process", "Δ  Surface mesh (Poisson)…"});
+  run("Reconstruct");
+  expect_question_then_save(conversion);
+  EXPECT_THAT(layer_names(), ElementsAre(testing::StartsWith("Sampled cloud")));
   expect_project_has_new_labels();
 }
 

@@ -1,6 +1,7 @@
 #include "app/meshing/convert.h"
 
 #include "app/app.h"
+#include "app/project/project.h"
 #include "app/scene/install.h"
 #include "base/display.h"
 #include "base/parallel.h"
@@ -54,10 +55,13 @@ std::string_view conversion_source(const SceneState& scene) {
   return scene.derived.segment_mesh ? "segment mesh (area-weighted surface sampling)" : "";
 }
 
-void convert_to_point_cloud(App& app, double now) {
+void convert_to_point_cloud(App& app, double now, IfUnsaved if_unsaved) {
   const Prefs& settings = app.settings;
   if (conversion_source(app.scene).empty()) {
     return app.messages.status("Nothing to convert — load splats or a mesh first.");
+  }
+  if (if_unsaved == IfUnsaved::Ask && has_unsaved_changes(app)) {
+    return request_confirmation(app, pending::Convert{now});
   }
   const auto target = saturate_cast<uint64_t>(settings.conv_target * 1e6);
   if (const Status room = require_memory("this conversion", target, kConversionBytesPerPoint); !room) {

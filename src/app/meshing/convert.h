@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "app/confirmation.h"
+
 namespace qeb {
 
 struct App;
@@ -11,6 +13,6 @@ struct SceneState;
 std::string_view conversion_source(const SceneState& scene);
 
 // Replaces the scene by a cloud sampled from its splats, else its mesh, else the mesh made from it. Runs in the frame.
-void convert_to_point_cloud(App& app, double now);
+void convert_to_point_cloud(App& app, double now, IfUnsaved if_unsaved = IfUnsaved::Ask);
 
 }  // namespace qeb

@@ -1,6 +1,7 @@
 #include "app/placing/splat_merge.h"
 
 #include "app/app.h"
+#include "app/project/project.h"
 #include "app/scene/install.h"
 #include "base/display.h"
 #include "core/analyze/splat_merge.h"
@@ -61,10 +62,13 @@ void install_merged(App& app, SplatMergeOutput output, double now) {
 
 }  // namespace
 
-void start_splat_merge(App& app, const fs::path& second_capture) {
+void start_splat_merge(App& app, const fs::path& second_capture, IfUnsaved if_unsaved) {
   SceneState& scene = app.scene;
   if (scene.jobs.splat_merge.running()) return;
   if (!scene.splats) return app.messages.notify_warning("Load a splat scene first.");
+  if (if_unsaved == IfUnsaved::Ask && has_unsaved_changes(app)) {
+    return request_confirmation(app, pending::MergeSplats{second_capture});
+  }
   const auto job = [first = scene.splats, second_capture, settings = app.aligning](Progress& progress) {
     return SplatMergeJobResult{splat_merge_job(*first, second_capture, settings, progress)};
   };
