@@ -235,6 +235,29 @@ TEST_F(Review, ASaveTakesThePaintsThatStillWait) {
   EXPECT_EQ(points_of_class(2), 40u * 40);
 }
 
+TEST_F(Review, UnsavedPaintsAskBeforeTheWindowCloses) {
+  std::string text;
+  for (const auto& [pos, colour] : slab_cloud().points) text += fmt::format("{} {} {}\n", pos.x, pos.y, pos.z);
+  open_file(files.write("slabs.xyz", text));
+  decompose();
+  ui.dialog_answers.push_back(files / "slabs.qebproj");
+  ui.press(character_key('S'), gui::kCtrl);
+  for (const bool paused : {false, true}) {
+    ui.press(character_key('2'));
+    ui.click(tile(static_cast<size_t>(paused)));
+    if (paused) ui.advance(kPause);
+    ui.send({gui::event::CloseAsked{}});
+    ui.settle();
+    EXPECT_TRUE(ui.shows("Save the current analysis?")) << paused;
+    ui.click("Cancel");
+    EXPECT_FALSE(ui.last_frame().close_requested);
+    ui.press(character_key('S'), gui::kCtrl);
+  }
+  ui.send({gui::event::CloseAsked{}});
+  ui.settle();
+  EXPECT_TRUE(ui.last_frame().close_requested) << "nothing is left unsaved";
+}
+
 TEST_F(Review, EveryWayOfPickingPicksWhatItShould) {
   review_slabs();
   ui.click(tile(2), gui::kCtrl);
