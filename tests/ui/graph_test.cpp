@@ -87,6 +87,12 @@ TEST_F(GraphTest, RoomsArePickedFlownToRankedAndOpened) {
   EXPECT_FALSE(view().selected_node);
   ui.click_at(overlaid + Vec2(13, 0));
   EXPECT_EQ(view().selected_node, 1u);
+
+  // The floor plan fills the selected room brighter, so a click there selects one too.
+  ui.choose({"2D sections & floor plans", "Floor plan", "View 2D"});
+  ASSERT_TRUE(app.view.camera.orthographic());
+  ui.click_at(ScreenProjection(app).project(graph().spaces[3].centroid).value());
+  EXPECT_EQ(view().selected_node, 3u);
 }
 
 TEST_F(GraphTest, ANewSceneClosesTheWindowButKeepsTheOverlayOverTheScene) {
