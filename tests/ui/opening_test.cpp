@@ -51,8 +51,11 @@ TEST_F(OpeningTest, TheFileMenuOpensAndAddsAndTheScenePanelListsTheLayers) {
   ui.click({"Toggle visibility", "Scene", 1});
   EXPECT_TRUE(app.scene.items[0].visible && !app.scene.items[1].visible);
 
-  // A flat cloud has no volume to count its points in.
-  open_file(files.write("floor.xyz", "0 0 5\n4 0 5\n0 3 5\n"));
+  // A flat cloud has no volume to count its points in. The added layer is no project's yet.
+  ui.dialog_answers.push_back(files.write("floor.xyz", "0 0 5\n4 0 5\n0 3 5\n"));
+  ui.choose({"File", "Open…"});
+  ui.click("Discard");
+  finish_jobs();
   EXPECT_TRUE(ui.shows({"0.25 pts/m²", "Scene"}));
 }
 
@@ -63,6 +66,7 @@ TEST_F(OpeningTest, ADropOpensItsFirstFileAndShiftAddsALayer) {
   finish_jobs();
   EXPECT_THAT(layer_names(), ElementsAre("a.xyz", "b.xyz"));
   ui.drop({write_points("c.xyz")});
+  ui.click("Discard");  // The layer is no project's yet.
   finish_jobs();
   EXPECT_THAT(layer_names(), ElementsAre("c.xyz"));
 }

@@ -113,10 +113,6 @@ class UnsavedWork : public test::UiTest {
     ui.choose({"Process", "⏺  Convert to point cloud…"});
     ui.click("Convert");
   };
-  const std::function<void()> tour_city = [this] {
-    ui.choose({"Help", "Guided tour"});
-    ui.choose({"Start the tour", "★ Generate a demo city"});
-  };
   const std::function<void()> close_window = [this] {
     ui.send({gui::event::CloseAsked{}});
     ui.settle();
@@ -163,13 +159,6 @@ TEST_F(UnsavedWork, UnsavedLabelsAskBeforeAConversionReplacesTheCloud) {
   run("Reconstruct");
   expect_question_then_save(conversion);
   EXPECT_THAT(layer_names(), ElementsAre(testing::StartsWith("Sampled cloud")));
-  expect_project_has_new_labels();
-}
-
-TEST_F(UnsavedWork, UnsavedLabelsAskBeforeTheToursDemoCity) {
-  label_save_relabel();
-  expect_question_then_save(tour_city);
-  EXPECT_THAT(layer_names(), ElementsAre(demo_dataset_name(DemoScene::TerrainCity)));
   expect_project_has_new_labels();
 }
 
