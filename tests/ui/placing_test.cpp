@@ -5,6 +5,7 @@
 #include "app/placing/splat_merge.h"
 #include "app/scene/layers.h"
 #include "core/meshing/sampling.h"
+#include "core/store/unpack.h"
 #include "io/load.h"
 #include "os/memory.h"
 #include "support/clouds.h"
@@ -299,6 +300,43 @@ TEST_F(RoomScans, corpus_TurnedMostOfTheWayTheSecondFindsItsPlace) {
   const Vec3 scanner(-app.scene.scene_origin);
   EXPECT_LT(glm::distance(transform_point(placement_matrix(found), scanner) - scanner, Vec3(1.97f, 0.06f, 0.03f)), 0.08)
       << "where the second scanner stood";
+}
+
+// A scan against a cropped copy of itself, shaken by a few millimetres, turned and moved: a fit is trusted exactly when
+// it brings every point of the copy back to within two centimetres of where it was, whatever the overlap and the start.
+TEST(ScanCopies, corpus_AFitIsTrustedOnlyWhereItIsRight) {
+  const auto path = test::corpus_file("scenes/room_scan1.pcd");
+  if (!path) GTEST_SKIP() << "no room scan";
+  Progress progress;
+  const PointCloud cloud = std::get<PointCloud>(must(load_file(*path, progress)));
+  // About the scanner, which stands at the file's origin.
+  std::vector<Vec3> scan;
+  for (const PackedPoint& point : cloud.points) scan.emplace_back(cloud.world_position(point.pos));
+  const RigidTransform motion{glm::angleAxis(to_radians(25.0f), Vec3(0, 0, 1)), {0.4f, -0.3f, 0}};
+  for (const auto& [kept, start_degrees] : {std::pair(0.85f, -22.0f), {0.4f, 0.0f}, {0.4f, -22.0f}, {0.4f, -25.0f}}) {
+    SCOPED_TRACE(fmt::format("{:.0f} % of the scan, turned back {}° first", kept * 100, start_degrees));
+    std::vector<float> xs;
+    for (const Vec3 point : scan) xs.push_back(point.x);
+    std::ranges::sort(xs);
+    const float cut = xs[static_cast<size_t>(kept * static_cast<float>(xs.size() - 1))];
+    std::mt19937 random(7);
+    std::normal_distribution<float> shake(0, 0.005f);
+    std::vector<Vec3> truth, copy;
+    for (const Vec3 point : scan) {
+      if (point.x > cut) continue;
+      truth.push_back(point + Vec3(shake(random), shake(random), shake(random)));
+      copy.push_back(motion.apply(truth.back()));
+    }
+    const Vec3 middle = bounds_of(copy).centre();
+    const Quat turn = glm::angleAxis(to_radians(start_degrees), Vec3(0, 0, 1));
+    const RigidTransform start{turn, middle - turn * middle};
+    const auto found = register_and_check(copy, scan, start, {}, progress).value();
+    float worst = 0;
+    for (size_t i = 0; i < copy.size(); ++i)
+      worst = std::max(worst, glm::distance(found.registration.apply(copy[i]), truth[i]));
+    EXPECT_EQ(found.check.trusted(), worst < 0.02f)
+        << fmt::format("{:.3f} m off, restarted {:.4f} m further", worst, found.check.restart_shift);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,11 @@ namespace {
 // surfaces where that is larger.
 constexpr float kOnSurfaceSpacings = 3;
 
+// A fit that settled starts again where it ended, to far less than a point spacing. One that stopped short of its
+// place, still turning a little with every iteration, moves on by centimetres when started again, which is less than
+// the tolerance of lying on the surface and yet leaves the far end of a room a hand's breadth off.
+constexpr float kRestartSpacings = 0.5f;
+
 // The neighbours whose plane is a point's surface.
 constexpr size_t kPatchNeighbours = 12;
 
@@ -113,7 +118,7 @@ FitCheck check_fit(std::span<const Vec3> samples, const BucketGrid& reference, c
   constexpr float kLeastSpacing = 1e-6f;
   FitCheck check{.spacing = std::max(typical_spacing(reference), kLeastSpacing),
                  .expected = std::clamp(overlap, 0.0f, 1.0f)};
-  check.restart_limit = kOnSurfaceSpacings * check.spacing;
+  check.restart_limit = kRestartSpacings * check.spacing;
   if (samples.size() <= kPatchNeighbours || reference.size() <= kPatchNeighbours) {
     check.restart_shift = kInfinity;
     return check;
