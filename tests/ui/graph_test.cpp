@@ -4,6 +4,7 @@
 
 #include "app/graph/diagram.h"
 #include "app/meshing/convert.h"
+#include "app/placing/alignment.h"
 #include "app/placing/placing.h"
 #include "app/review/review.h"
 #include "app/scene/layers.h"
@@ -262,6 +263,7 @@ TEST_F(ConvertedModelTest, corpus_AHouseOfTwinFlatsMatchesItsTurnedSecondSurveyR
     const DVec3 translation = glm::inverse(turn) * (origin - shift) - origin;
     const auto& found = app.scene.placing->pending_alignment;
     ASSERT_TRUE(found) << degrees << status();
+    EXPECT_TRUE(found->check.trusted()) << degrees << alignment_doubt(found->check);
     EXPECT_NEAR(std::remainder(to_degrees(2 * std::atan2(found->rotation.z, found->rotation.w)) + degrees, 360.0), 0, 1)
         << degrees;
     EXPECT_LT(glm::distance(DVec3(found->translation), translation), 0.1) << degrees;
