@@ -1,6 +1,7 @@
 #include "app/app_fixture.h"
 #include "app/placing/alignment.h"
 #include "app/placing/placing.h"
+#include "app/project/project.h"
 #include "app/review/components.h"
 #include "app/review/review_state.h"
 #include "app/self_test/arms.h"
@@ -200,6 +201,31 @@ TEST_F(SelfTestArms, TheRunComesBackToItsFileAfterAConversion) {
   const ScopedEnv layer("QEB_CHAOS_FILE", file);
   chaos_step(app, 2);
   EXPECT_TRUE(app.loader.running() && app.loader.loading_as_layer) << "the layer that the conversion dropped";
+  cancel_all_jobs();
+}
+
+// A project reopens its file by the absolute path, which is no departure from the file named relative to the folder.
+TEST_F(SelfTestArms, AProjectOfTheFileIsNoDepartureFromIt) {
+  const ScopedEnv chaos("QEB_CHAOS", "inf");
+  const ScopedEnv temporary("TMPDIR", folder.path());
+  *app.chaos = ChaosRun();
+  app.self_test = true;
+  const fs::path file = building_file();
+  struct InFolder {
+    const fs::path started_in = fs::current_path();
+    explicit InFolder(const fs::path& folder) { fs::current_path(folder); }
+    ~InFolder() { fs::current_path(started_in); }
+  } const here(folder.path());
+  load(file.filename());
+  chaos_step(app, 0);
+  const fs::path project = folder.path() / "building.qebproj";
+  save_project(app, project);
+  open_project(app, project);
+  finish_jobs([&] { poll_loader(app, 0); });
+  ASSERT_EQ(app.scene.source_path, file);
+
+  chaos_step(app, 1);
+  EXPECT_FALSE(app.loader.running() && app.loader.load_path == file.filename()) << "the file loaded again";
   cancel_all_jobs();
 }
 

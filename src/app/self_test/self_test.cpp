@@ -136,13 +136,13 @@ void begin_run(Turn& turn) {
 
 // A conversion makes the scene a cloud that no file holds, on which neither a project nor a registration onto itself
 // can be made; the run goes back to its file once the loader is free, and then opens the layer that the conversion
-// dropped.
+// dropped. A project names its file by the absolute path, which is the same file as one named relative to here.
 void stay_on_home_file(Turn& turn) {
   const std::optional<fs::path>& source = turn.scene.source_path;
   std::optional<fs::path>& home = turn.run.home_file;
   if (!home) home = source;
   if (!home || turn.app.loader.running()) return;
-  if (source != home) {
+  if (!source || os::absolute_path(*source) != os::absolute_path(*home)) {
     start_load(turn.app, *home);
     turn.run.coming_home = true;
   } else if (std::exchange(turn.run.coming_home, false)) {
