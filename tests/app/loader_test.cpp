@@ -108,17 +108,15 @@ TEST_F(Loading, ANewSceneEndsTheJobsOfTheOld) {
 }
 
 TEST_F(Loading, OnlyAFirstReadOfASceneShowsPreviews) {
-  std::vector<fixtures::LasPoint> points;
-  for (int i = 0; i < 10'000; ++i) points.push_back({{i % 100, i / 100, i % 7}});
   const fs::path path = folder / "large.las";
-  test::must(os::write_file(path, fixtures::write_las(points, 0)));
+  test::must(os::write_file(path, fixtures::write_grid_las()));
   const test::ScopedEnv small_previews("QEB_PREVIEW_PTS", "500");
 
   const auto previews_of_a_load = [&] {
     auto [sender, receiver] = make_channel<LoadedDataset>();
     Progress progress;
     const auto loaded = load_dataset_thread(path, "large.las", sender, progress);
-    EXPECT_EQ(test::must(loaded).count(), 10'000u);
+    EXPECT_EQ(test::must(loaded).count(), fixtures::kGridLasPoints);
     size_t previews = 0;
     while (receiver.try_receive()) ++previews;
     return previews;
@@ -133,10 +131,8 @@ TEST_F(Loading, OnlyAFirstReadOfASceneShowsPreviews) {
 }
 
 TEST_F(Loading, TheBarKeepsWhatThePreviewsFilled) {
-  std::vector<fixtures::LasPoint> points;
-  for (int i = 0; i < 10'000; ++i) points.push_back({{i % 100, i / 100, i % 7}});
   const fs::path path = folder / "large.las";
-  test::must(os::write_file(path, fixtures::write_las(points, 0)));
+  test::must(os::write_file(path, fixtures::write_grid_las()));
   const test::ScopedEnv small_previews("QEB_PREVIEW_PTS", "500");
   const test::ScopedEnv out_of_core("QEB_RAM_BUDGET_MB", "0");
   // Another build of the file holds the load after its previews.

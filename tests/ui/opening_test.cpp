@@ -168,10 +168,8 @@ TEST_F(OpeningTest, TheStripFollowsALoadEstimatesTheRestAndCancels) {
 }
 
 TEST_F(OpeningTest, TheTimeLeftCountsFromTheAnswerOfTheOpenDialog) {
-  std::vector<fixtures::LasPoint> points;
-  for (int i = 0; i < 10'000; ++i) points.push_back({{i % 100, i / 100, i % 7}});
   const fs::path path = files / "large.las";
-  must(os::write_file(path, fixtures::write_las(points, 0)));
+  must(os::write_file(path, fixtures::write_grid_las()));
   const ScopedEnv small_previews("QEB_PREVIEW_PTS", "500");
   const ScopedEnv out_of_core("QEB_RAM_BUDGET_MB", "0");
   // Another build of the file holds the load after its previews.
@@ -195,10 +193,8 @@ TEST_F(OpeningTest, TheTimeLeftCountsFromTheAnswerOfTheOpenDialog) {
 }
 
 TEST_F(OpeningTest, ALargeFileShowsAPreviewAndItsResultKeepsTheUsersView) {
-  std::vector<fixtures::LasPoint> points;
-  for (int i = 0; i < 10'000; ++i) points.push_back({{i % 100, i / 100, i % 7}});
   const fs::path path = files / "large.las";
-  must(os::write_file(path, fixtures::write_las(points, 0)));
+  must(os::write_file(path, fixtures::write_grid_las()));
   const ScopedEnv small_previews("QEB_PREVIEW_PTS", "500");
 
   // The real load, whose result is held back until the preview has been looked at.
@@ -225,13 +221,11 @@ TEST_F(OpeningTest, ALargeFileShowsAPreviewAndItsResultKeepsTheUsersView) {
 }
 
 TEST_F(OpeningTest, AProjectCancelledAfterItsPreviewIsNotOfferedForSaveAs) {
-  std::vector<fixtures::LasPoint> points;
-  for (int i = 0; i < 10'000; ++i) points.push_back({{i % 100, i / 100, i % 7}});
   const fs::path path = files / "site.las";
-  must(os::write_file(path, fixtures::write_las(points, 0)));
+  must(os::write_file(path, fixtures::write_grid_las()));
   const ScopedEnv small_previews("QEB_PREVIEW_PTS", "500");
   open_file(path);
-  app.scene.labels.set_classes(share(std::vector<uint8_t>(10'000, 1)));
+  app.scene.labels.set_classes(share(std::vector<uint8_t>(fixtures::kGridLasPoints, 1)));
   ASSERT_TRUE(save_project(app, files / "site.qebproj"));
   ASSERT_TRUE(os::remove_file(sidecar_cache_path(path))) << "a load from the cache shows no preview";
 
