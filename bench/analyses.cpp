@@ -6,6 +6,8 @@
 #include "bench.h"
 #include "core/classify/aerial.h"
 #include "core/classify/classify.h"
+#include "core/classify/ground_grid.h"
+#include "core/classify/point_features.h"
 #include "core/primitives/decompose.h"
 #include "core/segment/normals.h"
 #include "core/segment/segment.h"
@@ -78,9 +80,37 @@ const Case kClassify("classify", "FILE MODEL", [](Arguments arguments, Meter& me
   return points.size();
 });
 
+// The ground under every point, from the points that the file classes as ground: lowest-point grids of growing cells,
+// the finest that has ground within a cell of the point, so that the middle of a wide roof still finds the streets
+// around it. Not a number where no ground point is in reach.
+std::vector<float> true_ground_heights(Positions points, std::span<const float> truth) {
+  constexpr float kAsprsGround = 2;
+  constexpr std::array kCellsMetres = {kLowestGroundCellMetres, 4 * kLowestGroundCellMetres,
+                                       16 * kLowestGroundCellMetres};
+  std::vector<Vec3> ground;
+  for (size_t i = 0; i < truth.size(); ++i)
+    if (truth[i] == kAsprsGround) ground.push_back(points[i]);
+  std::vector<GroundGrid> grids;
+  for (const float cell : kCellsMetres) grids.push_back(build_ground_grid(ground, kZUp, cell));
+
+  const auto in_reach = [](const GroundGrid& grid, Vec3 position) {
+    const CellKey key = plan_key(grid.frame, grid.cell, position);
+    for (int i = 0; i < 9; ++i)
+      if (grid.cells.find(offset_key(key, i / 3 - 1, i % 3 - 1))) return true;
+    return false;
+  };
+  std::vector<float> heights(points.size(), kNan);
+  for (size_t i = 0; i < points.size(); ++i) {
+    const auto grid = std::ranges::find_if(grids, [&](const GroundGrid& g) { return in_reach(g, points[i]); });
+    if (grid != grids.end()) heights[i] = ground_height_at(*grid, points[i]);
+  }
+  return heights;
+}
+
 // Compares the aerial model with a forest read from FOREST, the text that scripts/fit_aerial_forest.py writes, to the
-// classes of the file. A point is near the ground when its representative lies within 0.5 m of the model's ground
-// grid, where height cannot tell a roof from the ground.
+// classes of the file. A point is marked when the model's lowest-point ground grid puts its representative within
+// 0.5 m of the ground while it lies at least 0.5 m above the file's own ground: the middle of a wide roof, or a canopy
+// whose cells no ground return reached, which height cannot tell from the ground.
 const Case kClassifyWithForest(
     "classify-forest", "FILE FOREST", [](Arguments arguments, Meter& meter) -> Result<uint64_t> {
       constexpr float kNearGroundMetres = 0.5f;
@@ -90,12 +120,15 @@ const Case kClassifyWithForest(
       const auto points = positions_of(cloud.points);
       const Classes classes = meter.measure([&] { return classify_aerial(points, kZUp, &forest); });
 
+      const auto truth = column_of(cloud, "classification");
+      const std::vector<float> true_ground = true_ground_heights(points, truth);
       const AerialReps reps = aerial_reps(points, kZUp);
       const std::vector<uint32_t> rep_of = reps_of_points(reps.grid, points);
-      std::vector<bool> near_ground(points.size());
+      std::vector<bool> on_grid(points.size());
       for (size_t i = 0; i < points.size(); ++i)
-        near_ground[i] = rep_of[i] != kNoIndex && reps.features[rep_of[i]].height_above_ground < kNearGroundMetres;
-      print_confusion(column_of(cloud, "classification"), classes, ClassModel::OutdoorLidar, near_ground);
+        on_grid[i] = rep_of[i] != kNoIndex && reps.features[rep_of[i]].height_above_ground < kNearGroundMetres &&
+                     points[i].z - true_ground[i] >= kNearGroundMetres;
+      print_confusion(truth, classes, ClassModel::OutdoorLidar, on_grid);
       return points.size();
     });
 

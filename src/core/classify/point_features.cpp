@@ -122,8 +122,7 @@ std::vector<PointFeatures> point_features(Positions points, Vec3 up, float voxel
 }
 
 std::vector<PointFeatures> features_over_lowest_ground(const RepGrid& grid, Vec3 up) {
-  constexpr float kGroundCellMetres = 2;
-  return point_features(grid.reps, up, grid.cell, build_ground_grid(grid.reps, up, kGroundCellMetres));
+  return point_features(grid.reps, up, grid.cell, build_ground_grid(grid.reps, up, kLowestGroundCellMetres));
 }
 
 }  // namespace qeb

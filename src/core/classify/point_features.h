@@ -36,7 +36,10 @@ struct PointFeatures {
 // `points` are finite; `voxel` is the cell of their `RepGrid`, which sets the two radii.
 std::vector<PointFeatures> point_features(Positions points, Vec3 up, float voxel, const GroundGrid& ground);
 
-// The same over the lowest heights of 2 m cells, as the airborne models have it.
+// The cell of the lowest-point ground grid of the airborne models.
+inline constexpr float kLowestGroundCellMetres = 2;
+
+// The same over the lowest heights of those cells, as the airborne models have it.
 std::vector<PointFeatures> features_over_lowest_ground(const RepGrid& grid, Vec3 up);
 
 // The axes of a point and its first 30 neighbours, with no eigenvalue below 0; none with fewer than four neighbours.
