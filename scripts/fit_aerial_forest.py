@@ -26,9 +26,10 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 
 # The training README places the corpus's town tile in the survey of the tiles beside it.
 CORPUS_TILES = {"scenes/aerial-town.laz": "ign-town"}
-# Aerial surveys hold hardly any walls, so the forest learns them from the facades of the demo street, and is judged
-# on the demo city, which it is never fitted on.
-DEMO_TILES = {"streetscape": "demo-street"}
+# Aerial surveys hold hardly any walls, so the forest also learns them from the facades of the demo street and the
+# walls of the demo factory hall, each at half a tile's weight so that their dense, even surfaces do not outweigh the
+# surveys. It is judged on the demo city, which it is never fitted on.
+DEMO_TILES = {"streetscape": ("demo-street", 0.5), "factory-pipework": ("demo-factory", 0.5)}
 JUDGED_DEMOS = ["terrain-city"]
 
 # Coarse labels of the forest, and the ASPRS classes in each. Class 1, unclassified, says nothing and is left out.
@@ -54,18 +55,16 @@ LEAST_DENSITY = 0.2
 
 FOREST = dict(n_estimators=12, max_depth=12, min_samples_leaf=20, max_features="sqrt", random_state=24, n_jobs=4)
 
-# A building point within this height of the 2 m lowest-point ground grid cannot be told from the ground by height.
-NEAR_GROUND_METRES = 0.5
 
 THRESHOLDS = {GROUND: 95, VEGETATION: 85, BUILDING: 80}
 
 
 def tiles_of(training, corpus):
     """The tiles to fit on and to judge, and those only to judge."""
-    tiles = [dict(source=training / entry["path"], survey=entry["survey"])
+    tiles = [dict(source=training / entry["path"], survey=entry["survey"], weight=1.0)
              for entry in json.loads((training / "manifest.json").read_text())]
-    tiles += [dict(source=corpus / path, survey=survey) for path, survey in CORPUS_TILES.items()]
-    tiles += [dict(source=f"demo:{name}", survey=survey) for name, survey in DEMO_TILES.items()]
+    tiles += [dict(source=corpus / path, survey=survey, weight=1.0) for path, survey in CORPUS_TILES.items()]
+    tiles += [dict(source=f"demo:{name}", survey=survey, weight=weight) for name, (survey, weight) in DEMO_TILES.items()]
     for tile in tiles:
         tile["name"] = tile["source"].stem if isinstance(tile["source"], pathlib.Path) else tile["source"]
     return tiles, [dict(source=f"demo:{name}", name=f"demo:{name}", survey="demo") for name in JUDGED_DEMOS]
@@ -91,7 +90,7 @@ def features(bench, work, source, share):
 def training_set(bench, work, tiles):
     """Each representative is labelled by most of its classified points and weighs as many, and those of other
     classes are left out. Within one tile, the ground, the vegetation and the buildings weigh alike, whatever their
-    shares; every tile weighs alike, and its thinned copies share its weight."""
+    shares; every tile weighs alike but the demo scenes, and its thinned copies share its weight."""
     values, labels, weights = [], [], []
     for tile in tiles:
         density = features(bench, work, tile["source"], SHARES[0])[2]
@@ -104,7 +103,7 @@ def training_set(bench, work, tiles):
             weight = np.zeros(len(label))
             for coarse in np.unique(label):
                 chosen = label == coarse
-                weight[chosen] = count[chosen] / count[chosen].sum() / len(shares)
+                weight[chosen] = tile["weight"] * count[chosen] / count[chosen].sum() / len(shares)
             values.append(tile_values[keep][:, TESTED_VALUES])
             labels.append(label)
             weights.append(weight)
@@ -145,24 +144,26 @@ def fit(bench, work, tiles, out, description):
 
 
 def judge(bench, tile, forest):
-    """The shares of the ground, vegetation and building points that the aerial model finds, and the share of the
-    building points that it calls ground within NEAR_GROUND_METRES of the ground grid."""
+    """The shares of the ground, vegetation and building points that the aerial model finds, and for vegetation and
+    building the shares that it calls ground where the ground grid lifts the ground to them (qeb-bench marks the
+    points that lie 0.5 m or more above the file's own ground but whose representative lies within 0.5 m of the
+    grid): the middle of a wide roof, a canopy that no ground return under it reached."""
     run = subprocess.run([bench, "classify-forest", tile["source"], forest], check=True, capture_output=True, text=True)
     found = np.zeros((4, 4))
-    near = 0.0
-    for true, predicted, count, near_ground in re.findall(
+    on_grid = np.zeros(4)
+    for true, predicted, count, marked in re.findall(
             r"true=(\d+) predicted=(.+?) count=(\d+) near_ground=(\d+)", run.stdout):
         true = int(true)
         if true == UNCLASSIFIED:
             continue
         label = ASPRS_LABEL.get(true, OTHER)
         found[label, PREDICTED_LABEL.get(predicted, OTHER)] += int(count)
-        if label == BUILDING and PREDICTED_LABEL.get(predicted) == GROUND:
-            near += int(near_ground)
+        if PREDICTED_LABEL.get(predicted) == GROUND:
+            on_grid[label] += int(marked)
     totals = found.sum(1)
     shares = [100 * found[label, label] / totals[label] if totals[label] else None for label in THRESHOLDS]
-    roofs = 100 * near / totals[BUILDING] if totals[BUILDING] else None
-    return shares, roofs
+    lifted = [100 * on_grid[label] / totals[label] if totals[label] else None for label in (VEGETATION, BUILDING)]
+    return shares, lifted
 
 
 def table(rows):
@@ -171,11 +172,13 @@ def table(rows):
             return "–"
         return f"{value:.1f}" + (" ✗" if threshold is not None and value < threshold else "")
 
-    lines = ["| tile | survey | ground | vegetation | building | building read as ground near it |",
-             "|---|---|---:|---:|---:|---:|"]
-    for tile, (shares, roofs) in rows:
+    lines = ["| tile | survey | ground | vegetation | building | vegetation called ground on the grid "
+             "| building called ground on the grid |",
+             "|---|---|---:|---:|---:|---:|---:|"]
+    for tile, (shares, lifted) in rows:
         found = [cell(share, THRESHOLDS[label]) for label, share in zip(THRESHOLDS, shares)]
-        lines.append(f"| {tile['name']} | {tile['survey']} | {' | '.join(found)} | {cell(roofs)} |")
+        lines.append(f"| {tile['name']} | {tile['survey']} | {' | '.join(found)} | "
+                     f"{' | '.join(cell(share) for share in lifted)} |")
     return "\n".join(lines)
 
 
