@@ -31,6 +31,8 @@ CORPUS_TILES = {"scenes/aerial-town.laz": "ign-town"}
 # surveys. It is judged on the demo city, which it is never fitted on.
 DEMO_TILES = {"streetscape": ("demo-street", 0.5), "factory-pipework": ("demo-factory", 0.5)}
 JUDGED_DEMOS = ["terrain-city"]
+# A classified aerial patch of a further survey, which the forest is judged on and never fitted on.
+JUDGED_CORPUS_TILES = {"las/file_with_both_wkt_and_geotiff_vlrs.las": "unseen"}
 
 # Coarse labels of the forest, and the ASPRS classes in each. Class 1, unclassified, says nothing and is left out.
 GROUND, VEGETATION, BUILDING, OTHER = range(4)
@@ -67,7 +69,10 @@ def tiles_of(training, corpus):
     tiles += [dict(source=f"demo:{name}", survey=survey, weight=weight) for name, (survey, weight) in DEMO_TILES.items()]
     for tile in tiles:
         tile["name"] = tile["source"].stem if isinstance(tile["source"], pathlib.Path) else tile["source"]
-    return tiles, [dict(source=f"demo:{name}", name=f"demo:{name}", survey="demo") for name in JUDGED_DEMOS]
+    judged = [dict(source=corpus / path, name=pathlib.Path(path).stem, survey=survey)
+              for path, survey in JUDGED_CORPUS_TILES.items()]
+    judged += [dict(source=f"demo:{name}", name=f"demo:{name}", survey="demo") for name in JUDGED_DEMOS]
+    return tiles, judged
 
 
 @functools.cache
@@ -192,7 +197,7 @@ def main():
     args = parser.parse_args()
     args.work.mkdir(parents=True, exist_ok=True)
 
-    tiles, demos = tiles_of(args.training, args.corpus)
+    tiles, judged = tiles_of(args.training, args.corpus)
     surveys = sorted({tile["survey"] for tile in tiles})
     held_out = []
     for survey in surveys:
@@ -209,7 +214,7 @@ def main():
          f"Surveys: {', '.join(surveys)}. Forest: " +
          ", ".join(f"{key}={value}" for key, value in FOREST.items() if key != "n_jobs") + "."])
     print("\nThe forest fitted on every survey:\n")
-    print(table([(tile, judge(args.bench, tile, args.output)) for tile in tiles + demos]))
+    print(table([(tile, judge(args.bench, tile, args.output)) for tile in tiles + judged]))
 
 
 if __name__ == "__main__":
