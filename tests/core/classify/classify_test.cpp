@@ -144,11 +144,34 @@ TEST(Aerial, SplitsVegetationByHeightAndIsOtherWithoutAForest) {
   EXPECT_EQ(classify_aerial(points, kZUp, &vegetation), Classes({LowVeg, LowVeg, HighVeg, HighVeg, Other}));
 }
 
+// A representative 0.3 m up beside some of four points on the ground 0.25 m around it, all within the vote radius of
+// the default grid; the forest calls it a building and them ground. Its own label has two votes, so it keeps a tie.
+TEST(Aerial, TheSmoothingHandsALabelToTheNeighboursThatOutvoteItTwice) {
+  using namespace outdoor_class;
+  const ForestTree by_height = {{16, 0.15f, 1, 2}, {.distribution = {1, 0, 0, 0}}, {.distribution = {0, 0, 1, 0}}};
+  const RandomForest forest{{0, 1, 2, 3}, {by_height}};
+  const std::vector<Vec3> ring = {{0.25f, 0, 0}, {-0.25f, 0, 0}, {0, 0.25f, 0}, {0, -0.25f, 0}};
+  const std::tuple<size_t, const char*, uint8_t> cases[] = {
+      {4, "1", Ground}, {2, "1", Building}, {4, "0", Building}, {3, "1", Ground}};
+  for (const auto& [neighbours, postprocess, expected] : cases) {
+    SCOPED_TRACE(fmt::format("{} neighbours, smoothing {}", neighbours, postprocess));
+    const test::ScopedEnv smoothing("QEB_PL_POSTPROCESS", postprocess);
+    std::vector<Vec3> points = {{0, 0, 0.3f}};
+    points.insert(points.end(), ring.begin(), ring.begin() + static_cast<ptrdiff_t>(neighbours));
+    const Classes classes = classify_aerial(points, kZUp, &forest);
+    EXPECT_EQ(classes.front(), expected);
+    EXPECT_EQ(std::ranges::count(classes, Ground), static_cast<ptrdiff_t>(neighbours) + (expected == Ground));
+  }
+}
+
 TEST(RandomForest, TreesWeighAlikeAndTheThresholdGoesLeft) {
   const ForestTree stump = {{0, 1, 1, 2}, {.distribution = {1, 0}}, {.distribution = {0, 1}}};
   const RandomForest forest{{7, 9}, {stump, {{.distribution = {10, 90}}}}};
   EXPECT_EQ(rf_predict(forest, std::array{1.0f}), 7u);
   EXPECT_EQ(rf_predict(forest, std::array{1.1f}), 9u);
+  EXPECT_EQ(rf_predict(forest, std::array{kNan}), 9u) << "a value that is no number is not up to the threshold";
+  const RandomForest even{{7, 9}, {{{.distribution = {3, 3}}}}};
+  EXPECT_EQ(rf_predict(even, std::array{0.0f}), 7u) << "the first label wins a tie";
 }
 
 TEST(RandomForest, ReadsItsTextAndRefusesTreesThatDoNotFit) {
