@@ -36,7 +36,6 @@ JUDGED_CORPUS_TILES = {"las/file_with_both_wkt_and_geotiff_vlrs.las": "unseen"}
 
 # Coarse labels of the forest, and the ASPRS classes in each. Class 1, unclassified, says nothing and is left out.
 GROUND, VEGETATION, BUILDING, OTHER = range(4)
-LABEL_NAMES = ["ground", "vegetation", "building"]
 ASPRS_LABEL = {2: GROUND, 3: VEGETATION, 4: VEGETATION, 5: VEGETATION, 6: BUILDING}
 UNCLASSIFIED = 1
 
@@ -59,6 +58,8 @@ FOREST = dict(n_estimators=12, max_depth=12, min_samples_leaf=20, max_features="
 
 
 THRESHOLDS = {GROUND: 95, VEGETATION: 85, BUILDING: 80}
+# Other is shown beside them, with no threshold.
+SHOWN = [GROUND, VEGETATION, BUILDING, OTHER]
 
 
 def tiles_of(training, corpus):
@@ -66,12 +67,16 @@ def tiles_of(training, corpus):
     tiles = [dict(source=training / entry["path"], survey=entry["survey"], weight=1.0)
              for entry in json.loads((training / "manifest.json").read_text())]
     tiles += [dict(source=corpus / path, survey=survey, weight=1.0) for path, survey in CORPUS_TILES.items()]
-    tiles += [dict(source=f"demo:{name}", survey=survey, weight=weight) for name, (survey, weight) in DEMO_TILES.items()]
+    # The demo scenes' classes are their own, not ASPRS codes (their pavement is 0), so only their ground,
+    # vegetation and buildings are taken.
+    tiles += [dict(source=f"demo:{name}", survey=survey, weight=weight, own_classes=True)
+              for name, (survey, weight) in DEMO_TILES.items()]
     for tile in tiles:
         tile["name"] = tile["source"].stem if isinstance(tile["source"], pathlib.Path) else tile["source"]
     judged = [dict(source=corpus / path, name=pathlib.Path(path).stem, survey=survey)
               for path, survey in JUDGED_CORPUS_TILES.items()]
-    judged += [dict(source=f"demo:{name}", name=f"demo:{name}", survey="demo") for name in JUDGED_DEMOS]
+    judged += [dict(source=f"demo:{name}", name=f"demo:{name}", survey="demo", own_classes=True)
+               for name in JUDGED_DEMOS]
     return tiles, judged
 
 
@@ -93,22 +98,29 @@ def features(bench, work, source, share):
 
 
 def training_set(bench, work, tiles):
-    """Each representative is labelled by most of its classified points and weighs as many, and those of other
-    classes are left out. Within one tile, the ground, the vegetation and the buildings weigh alike, whatever their
-    shares; every tile weighs alike but the demo scenes, and its thinned copies share its weight."""
+    """Each representative is labelled by most of its classified points and weighs as many. Within one tile, the
+    ground, the vegetation and the buildings weigh alike, whatever their shares. Other, whatever else a survey holds
+    (water, conductors, towers, bridges, its own classes), is no one kind of surface and most tiles hold only a little
+    of it, so it weighs as its share of the tile's points. Every tile weighs alike but the demo scenes, and its thinned
+    copies share its weight."""
     values, labels, weights = [], [], []
     for tile in tiles:
         density = features(bench, work, tile["source"], SHARES[0])[2]
         shares = [share for share in SHARES if density * float(share) >= LEAST_DENSITY]
         for share in shares:
             tile_values, labelled, _ = features(bench, work, tile["source"], share)
-            keep = (labelled.sum(1) > 0) & (labelled.argmax(1) != OTHER)
+            keep = labelled.sum(1) > 0
+            if tile.get("own_classes"):
+                keep &= labelled.argmax(1) != OTHER
             label = labelled[keep].argmax(1)
             count = labelled[keep].max(1)
             weight = np.zeros(len(label))
-            for coarse in np.unique(label):
+            surfaces = [coarse for coarse in np.unique(label) if coarse != OTHER]
+            for coarse in surfaces:
                 chosen = label == coarse
                 weight[chosen] = tile["weight"] * count[chosen] / count[chosen].sum() / len(shares)
+            other = label == OTHER
+            weight[other] = tile["weight"] * len(surfaces) * count[other] / count.sum() / len(shares)
             values.append(tile_values[keep][:, TESTED_VALUES])
             labels.append(label)
             weights.append(weight)
@@ -149,7 +161,8 @@ def fit(bench, work, tiles, out, description):
 
 
 def judge(bench, tile, forest):
-    """The shares of the ground, vegetation and building points that the aerial model finds, and for vegetation and
+    """The shares of the ground, vegetation, building and other points that the aerial model finds (not of other
+    points in a demo scene, whose classes are its own), and for vegetation and
     building the shares that it calls ground where the ground grid lifts the ground to them (qeb-bench marks the
     points that lie 0.5 m or more above the file's own ground but whose representative lies within 0.5 m of the
     grid): the middle of a wide roof, a canopy that no ground return under it reached."""
@@ -166,7 +179,8 @@ def judge(bench, tile, forest):
         if PREDICTED_LABEL.get(predicted) == GROUND:
             on_grid[label] += int(marked)
     totals = found.sum(1)
-    shares = [100 * found[label, label] / totals[label] if totals[label] else None for label in THRESHOLDS]
+    shares = [100 * found[label, label] / totals[label] if totals[label] and not (label == OTHER and tile.get(
+        "own_classes")) else None for label in SHOWN]
     lifted = [100 * on_grid[label] / totals[label] if totals[label] else None for label in (VEGETATION, BUILDING)]
     return shares, lifted
 
@@ -177,11 +191,11 @@ def table(rows):
             return "–"
         return f"{value:.1f}" + (" ✗" if threshold is not None and value < threshold else "")
 
-    lines = ["| tile | survey | ground | vegetation | building | vegetation called ground on the grid "
+    lines = ["| tile | survey | ground | vegetation | building | other | vegetation called ground on the grid "
              "| building called ground on the grid |",
-             "|---|---|---:|---:|---:|---:|---:|"]
+             "|---|---|---:|---:|---:|---:|---:|---:|"]
     for tile, (shares, lifted) in rows:
-        found = [cell(share, THRESHOLDS[label]) for label, share in zip(THRESHOLDS, shares)]
+        found = [cell(share, THRESHOLDS.get(label)) for label, share in zip(SHOWN, shares)]
         lines.append(f"| {tile['name']} | {tile['survey']} | {' | '.join(found)} | "
                      f"{' | '.join(cell(share) for share in lifted)} |")
     return "\n".join(lines)
