@@ -50,6 +50,16 @@ class SelfTestArms : public test::AppTest {
 
   const ChaosCounters& count() const { return app.chaos->counters; }
 
+  // An endless self-test of the app, which keeps its temporary files in the test's folder while it lives.
+  struct EndlessRun {
+    explicit EndlessRun(SelfTestArms& test) : temporary("TMPDIR", test.folder.path()) {
+      *test.app.chaos = ChaosRun();
+      test.app.self_test = true;
+    }
+    ScopedEnv chaos{"QEB_CHAOS", "inf"};
+    ScopedEnv temporary;
+  };
+
   fs::path building_file() {
     std::string xyz;
     for (const Vec3 point : test::building()) xyz += fmt::format("{} {} {}\n", point.x, point.y, point.z);
@@ -140,10 +150,7 @@ TEST_F(SelfTestArms, ARegistrationOfAFileOntoItselfMustStayPut) {
 
 // Placing or replacing either cloud drops the result, so it is checked in the first frame after it arrives, and once.
 TEST_F(SelfTestArms, ADeliveredRegistrationIsCheckedBeforeTheNextAction) {
-  const ScopedEnv chaos("QEB_CHAOS", "inf");
-  const ScopedEnv temporary("TMPDIR", folder.path());
-  *app.chaos = ChaosRun();
-  app.self_test = true;
+  const EndlessRun endless(*this);
   const fs::path file = building_file();
   load(file);
   load(file, LoadAs::Layer);
@@ -182,10 +189,7 @@ TEST_F(SelfTestArms, OnlyAFileMakesAProjectRoundTrip) {
 }
 
 TEST_F(SelfTestArms, TheRunComesBackToItsFileAfterAConversion) {
-  const ScopedEnv chaos("QEB_CHAOS", "inf");
-  const ScopedEnv temporary("TMPDIR", folder.path());
-  *app.chaos = ChaosRun();
-  app.self_test = true;
+  const EndlessRun endless(*this);
   const fs::path file = building_file();
   load(file);
   chaos_step(app, 0);
@@ -206,10 +210,7 @@ TEST_F(SelfTestArms, TheRunComesBackToItsFileAfterAConversion) {
 
 // A project reopens its file by the absolute path, which is no departure from the file named relative to the folder.
 TEST_F(SelfTestArms, AProjectOfTheFileIsNoDepartureFromIt) {
-  const ScopedEnv chaos("QEB_CHAOS", "inf");
-  const ScopedEnv temporary("TMPDIR", folder.path());
-  *app.chaos = ChaosRun();
-  app.self_test = true;
+  const EndlessRun endless(*this);
   const fs::path file = building_file();
   struct InFolder {
     const fs::path started_in = fs::current_path();
