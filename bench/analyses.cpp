@@ -1,3 +1,4 @@
+#include <cmath>
 #include <map>
 
 #include "base/format.h"
@@ -135,14 +136,25 @@ const Case kClassifyWithForest(
 // The ASPRS classes 1 (unclassified) to 6 (building) have a count each, and all others share the last.
 constexpr size_t kCountedClasses = 7;
 
+// The plan direction in which SLOPE tilts a survey: off both axes of the ground grid, so that its cells meet the
+// slope as they meet most hillsides.
+constexpr double kSlopeBearingRadians = 0.5236;
+
 // Writes to OUT a row of little-endian f32 for each representative of the aerial model: the values that its forest
 // tests, then how many of the representative's points the file puts in each counted class, and prints the area of
 // the points in plan. It works on a share of the points, drawn at random but the same every time, so that a dense
-// survey can stand in for a sparser one.
-const Case kAerialFeatures("features", "FILE SHARE OUT", [](Arguments arguments, Meter& meter) -> Result<uint64_t> {
+// survey can stand in for a sparser one. SLOPE, a rise per metre, raises every point by that rise over its plan
+// distance along one bearing, so that a flat survey can stand in for one on a hillside: the ground becomes a plane of
+// that slope, and walls, which keep their plan positions, stay vertical.
+const Case kAerialFeatures("features", "FILE SHARE OUT [SLOPE]", [](Arguments arguments,
+                                                                    Meter& meter) -> Result<uint64_t> {
   using Row = std::array<float, kAerialValueCount + kCountedClasses>;
   const auto share = parse_number<double>(arguments[1]);
   if (!(share > 0 && share <= 1)) return fail("the share is a number above 0 and at most 1");
+  const auto slope = arguments.size() > 3 ? parse_number<double>(arguments[3]) : std::optional<double>(0.0);
+  if (!(slope >= 0 && slope <= 10)) return fail("the slope is a rise per metre from 0 to 10");
+  const double rise_x = *slope * std::cos(kSlopeBearingRadians);
+  const double rise_y = *slope * std::sin(kSlopeBearingRadians);
   const PointCloud cloud = QEB_TRY(load_points(arguments[0]));
   const auto all_classes = column_of(cloud, "classification");
   if (all_classes.empty()) return fail("{} has no classes", arguments[0]);
@@ -152,7 +164,8 @@ const Case kAerialFeatures("features", "FILE SHARE OUT", [](Arguments arguments,
   uint64_t draw = 0x9e3779b97f4a7c15;
   for (size_t i = 0; i < cloud.points.size(); ++i) {
     if (static_cast<double>(xorshift64(draw) >> 11) * 0x1p-53 >= *share) continue;
-    points.push_back(cloud.points[i].pos);
+    const Vec3 p = cloud.points[i].pos;
+    points.push_back({p.x, p.y, static_cast<float>(p.z + rise_x * p.x + rise_y * p.y)});
     truth.push_back(all_classes[i]);
   }
   const AerialReps reps = meter.measure([&] { return aerial_reps(points, kZUp); });

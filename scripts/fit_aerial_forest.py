@@ -6,10 +6,11 @@
 DIR of --training holds classified tiles and a manifest.json that names the survey of each; the corpus adds its town
 tile. qeb-bench writes the values that the forest tests for every representative of every tile (the "features" case),
 here also of thinned copies, so that the forest meets every density from the densest survey down to one point in
-5 m². For each survey in turn a forest is fitted on the others and run by qeb-bench on that survey's tiles; then the
-forest that ships is fitted on all of them and written to --output, by default src/core/classify/aerial_forest.txt.
-The same inputs give the same file. Needs python3-numpy and python3-sklearn (the [fit] section of
-scripts/packages.txt) and a release build of qeb-bench; fitting uses four cores.
+5 m², and of tilted copies, so that it meets hillsides as well as plains. For each survey in turn a forest is fitted
+on the others and run by qeb-bench on that survey's tiles; then the forest that ships is fitted on all of them and
+written to --output, by default src/core/classify/aerial_forest.txt. The same inputs give the same file. Needs
+python3-numpy and python3-sklearn (the [fit] section of scripts/packages.txt) and a release build of qeb-bench;
+fitting uses four cores.
 """
 import argparse
 import functools
@@ -31,8 +32,12 @@ CORPUS_TILES = {"scenes/aerial-town.laz": "ign-town"}
 # surveys. It is judged on the demo city, which it is never fitted on.
 DEMO_TILES = {"streetscape": ("demo-street", 0.5), "factory-pipework": ("demo-factory", 0.5)}
 JUDGED_DEMOS = ["terrain-city"]
-# A classified aerial patch of a further survey, which the forest is judged on and never fitted on.
-JUDGED_CORPUS_TILES = {"las/file_with_both_wkt_and_geotiff_vlrs.las": "unseen"}
+# Classified aerial files of further surveys, which the forest is judged on and never fitted on: a patch of a town,
+# the Dutch corridor (whose trees were pasted in), a steep coast, a strip of an old survey across a valley, a thinned
+# wooded square kilometre, and an old survey's ground, key points and overlap.
+JUDGED_CORPUS_TILES = {"las/file_with_both_wkt_and_geotiff_vlrs.las": "unseen", "scenes/powerline-corridor.laz": "ahn",
+                       "laz/append-bug.laz": "unseen", "laz/32-1-472-150-76.laz": "unseen",
+                       "laz/semis-0906-6665.laz": "unseen", "las/point-version-1-point-wise.las": "unseen"}
 
 # Coarse labels of the forest, and the ASPRS classes in each. Class 1, unclassified, says nothing and is left out.
 GROUND, VEGETATION, BUILDING, OTHER = range(4)
@@ -53,6 +58,15 @@ TESTED_VALUES = list(range(11)) + [15, 16]
 # Thinned copies keep these shares of a tile's points, down to this many points per square metre.
 SHARES = ["1", "0.3", "0.1", "0.03", "0.01"]
 LEAST_DENSITY = 0.2
+# The surveys lie on nearly flat ground, where the lowest-point grid keeps bare ground within a few decimetres of
+# itself; on a hillside it leaves the ground up to a metre above the grid, which a forest fitted only on plains takes
+# for roofs. So each copy is also fitted tilted, to the slope (a rise per metre, up to 22 degrees) of this list that
+# takes its place, weighing this much beside the copy it was tilted from. Only copies dense enough (in points per
+# square metre) for the shape of the ground to be measured are tilted: on a sparser one nothing but the height tells a
+# hillside from a roof, and its tilted copies would only teach the forest to call low roofs ground.
+SLOPES = ["0.25", "0.1", "0.4", "0.2", "0.05"]
+SLOPED_WEIGHT = 0.3
+LEAST_SLOPED_DENSITY = 2
 
 FOREST = dict(n_estimators=12, max_depth=12, min_samples_leaf=20, max_features="sqrt", random_state=24, n_jobs=4)
 
@@ -81,10 +95,10 @@ def tiles_of(training, corpus):
 
 
 @functools.cache
-def features(bench, work, source, share):
+def features(bench, work, source, share, slope="0"):
     """The tested values of every representative, its points by coarse label, and the points per square metre."""
-    out = work / f"{str(source).replace('/', '_')}-{share}.f32"
-    run = subprocess.run([bench, "features", source, share, out], check=True, capture_output=True, text=True)
+    out = work / f"{str(source).replace('/', '_')}-{share}-{slope}.f32"
+    run = subprocess.run([bench, "features", source, share, out, slope], check=True, capture_output=True, text=True)
     area = float(re.search(r"plan_area=([\d.]+)", run.stdout)[1])
     points = int(re.search(r"points=(\d+)", run.stdout)[1])
     rows = np.fromfile(out, "<f4").reshape(-1, VALUE_COUNT + COUNTED_CLASSES)
@@ -107,8 +121,12 @@ def training_set(bench, work, tiles):
     for tile in tiles:
         density = features(bench, work, tile["source"], SHARES[0])[2]
         shares = [share for share in SHARES if density * float(share) >= LEAST_DENSITY]
-        for share in shares:
-            tile_values, labelled, _ = features(bench, work, tile["source"], share)
+        copies = [(share, "0", 1.0) for share in shares]
+        copies += [(share, slope, SLOPED_WEIGHT) for share, slope in zip(shares, SLOPES)
+                   if SLOPED_WEIGHT > 0 and density * float(share) >= LEAST_SLOPED_DENSITY]
+        scale = sum(copy_weight for _, _, copy_weight in copies)
+        for share, slope, copy_weight in copies:
+            tile_values, labelled, _ = features(bench, work, tile["source"], share, slope)
             keep = labelled.sum(1) > 0
             if tile.get("own_classes"):
                 keep &= labelled.argmax(1) != OTHER
@@ -118,9 +136,9 @@ def training_set(bench, work, tiles):
             surfaces = [coarse for coarse in np.unique(label) if coarse != OTHER]
             for coarse in surfaces:
                 chosen = label == coarse
-                weight[chosen] = tile["weight"] * count[chosen] / count[chosen].sum() / len(shares)
+                weight[chosen] = tile["weight"] * copy_weight * count[chosen] / count[chosen].sum() / scale
             other = label == OTHER
-            weight[other] = tile["weight"] * len(surfaces) * count[other] / count.sum() / len(shares)
+            weight[other] = tile["weight"] * copy_weight * len(surfaces) * count[other] / count.sum() / scale
             values.append(tile_values[keep][:, TESTED_VALUES])
             labels.append(label)
             weights.append(weight)

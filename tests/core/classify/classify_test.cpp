@@ -294,5 +294,20 @@ TEST(AerialForest, HasTheShapeOfTheModelAndTellsGroundBuildingAndTree) {
   EXPECT_GE(scene.found(classes, aerial_label::Vegetation, {LowVeg, MediumVeg, HighVeg}), 0.8);
 }
 
+// Surveys lie on hills as well as on plains: bare ground of any usual slope is ground, whichever way it falls.
+TEST(AerialForest, CallsAHillsideGround) {
+  constexpr float kSide = 40;
+  for (const float slope : {0.1f, 0.25f, 0.4f}) {
+    for (const float bearing : {0.0f, 0.8f, 2.0f}) {
+      const Vec3 fall(std::cos(bearing) * slope, std::sin(bearing) * slope, 0);
+      test::Shapes hill{AerialFixture::kSpacing};
+      hill.sheet({0, 0, 0}, {kSide, 0, kSide * fall.x}, {0, kSide, kSide * fall.y});
+      const Classes classes = classify_aerial(hill.points, kZUp, &aerial_forest());
+      const auto ground = std::ranges::count(classes, outdoor_class::Ground);
+      EXPECT_GE(static_cast<double>(ground) / classes.size(), 0.95) << "slope " << slope << ", bearing " << bearing;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qeb
