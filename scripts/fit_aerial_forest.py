@@ -61,12 +61,9 @@ LEAST_DENSITY = 0.2
 # The surveys lie on nearly flat ground, where the lowest-point grid keeps bare ground within a few decimetres of
 # itself; on a hillside it leaves the ground up to a metre above the grid, which a forest fitted only on plains takes
 # for roofs. So each copy is also fitted tilted, to the slope (a rise per metre, up to 22 degrees) of this list that
-# takes its place, weighing this much beside the copy it was tilted from. Only copies dense enough (in points per
-# square metre) for the shape of the ground to be measured are tilted: on a sparser one nothing but the height tells a
-# hillside from a roof, and its tilted copies would only teach the forest to call low roofs ground.
+# takes its place, weighing this much beside the copy it was tilted from.
 SLOPES = ["0.25", "0.1", "0.4", "0.2", "0.05"]
 SLOPED_WEIGHT = 0.3
-LEAST_SLOPED_DENSITY = 2
 
 FOREST = dict(n_estimators=12, max_depth=12, min_samples_leaf=20, max_features="sqrt", random_state=24, n_jobs=4)
 
@@ -116,14 +113,13 @@ def training_set(bench, work, tiles):
     ground, the vegetation and the buildings weigh alike, whatever their shares. Other, whatever else a survey holds
     (water, conductors, towers, bridges, its own classes), is no one kind of surface and most tiles hold only a little
     of it, so it weighs as its share of the tile's points. Every tile weighs alike but the demo scenes, and its thinned
-    copies share its weight."""
+    and tilted copies share its weight."""
     values, labels, weights = [], [], []
     for tile in tiles:
         density = features(bench, work, tile["source"], SHARES[0])[2]
         shares = [share for share in SHARES if density * float(share) >= LEAST_DENSITY]
         copies = [(share, "0", 1.0) for share in shares]
-        copies += [(share, slope, SLOPED_WEIGHT) for share, slope in zip(shares, SLOPES)
-                   if SLOPED_WEIGHT > 0 and density * float(share) >= LEAST_SLOPED_DENSITY]
+        copies += [(share, slope, SLOPED_WEIGHT) for share, slope in zip(shares, SLOPES)]
         scale = sum(copy_weight for _, _, copy_weight in copies)
         for share, slope, copy_weight in copies:
             tile_values, labelled, _ = features(bench, work, tile["source"], share, slope)
