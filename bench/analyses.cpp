@@ -138,7 +138,7 @@ constexpr size_t kCountedClasses = 7;
 
 // The plan direction in which SLOPE tilts a survey: off both axes of the ground grid, so that its cells meet the
 // slope as they meet most hillsides.
-constexpr double kSlopeBearingRadians = 0.5236;
+constexpr double kSlopeBearingRadians = 0.5236;  // 30°
 
 // Writes to OUT a row of little-endian f32 for each representative of the aerial model: the values that its forest
 // tests, then how many of the representative's points the file puts in each counted class, and prints the area of
@@ -151,7 +151,7 @@ const Case kAerialFeatures("features", "FILE SHARE OUT [SLOPE]", [](Arguments ar
   using Row = std::array<float, kAerialValueCount + kCountedClasses>;
   const auto share = parse_number<double>(arguments[1]);
   if (!(share > 0 && share <= 1)) return fail("the share is a number above 0 and at most 1");
-  const auto slope = arguments.size() > 3 ? parse_number<double>(arguments[3]) : std::optional<double>(0.0);
+  const auto slope = arguments.size() > 3 ? parse_number<double>(arguments[3]) : 0.0;
   if (!(slope >= 0 && slope <= 10)) return fail("the slope is a rise per metre from 0 to 10");
   const double rise_x = *slope * std::cos(kSlopeBearingRadians);
   const double rise_y = *slope * std::sin(kSlopeBearingRadians);

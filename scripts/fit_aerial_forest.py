@@ -32,9 +32,10 @@ CORPUS_TILES = {"scenes/aerial-town.laz": "ign-town"}
 # surveys. It is judged on the demo city, which it is never fitted on.
 DEMO_TILES = {"streetscape": ("demo-street", 0.5), "factory-pipework": ("demo-factory", 0.5)}
 JUDGED_DEMOS = ["terrain-city"]
-# Classified aerial files of further surveys, which the forest is judged on and never fitted on: a patch of a town,
-# the Dutch corridor (whose trees were pasted in), a steep coast, a strip of an old survey across a valley, a thinned
-# wooded square kilometre, and an old survey's ground, key points and overlap.
+# Classified aerial files that the forest is judged on and never fitted on: another tile of the Dutch survey (a
+# corridor, whose trees were pasted in), and of further surveys a patch of a town, steep wooded hills, an older
+# survey's strip over ground that rises 200 m, a thinned wooded square kilometre, and an older survey's ground, key
+# points and overlap.
 JUDGED_CORPUS_TILES = {"las/file_with_both_wkt_and_geotiff_vlrs.las": "unseen", "scenes/powerline-corridor.laz": "ahn",
                        "laz/append-bug.laz": "unseen", "laz/32-1-472-150-76.laz": "unseen",
                        "laz/semis-0906-6665.laz": "unseen", "las/point-version-1-point-wise.las": "unseen"}
@@ -92,7 +93,7 @@ def tiles_of(training, corpus):
 
 
 @functools.cache
-def features(bench, work, source, share, slope="0"):
+def features(bench, work, source, share, slope):
     """The tested values of every representative, its points by coarse label, and the points per square metre."""
     out = work / f"{str(source).replace('/', '_')}-{share}-{slope}.f32"
     run = subprocess.run([bench, "features", source, share, out, slope], check=True, capture_output=True, text=True)
@@ -116,7 +117,7 @@ def training_set(bench, work, tiles):
     and tilted copies share its weight."""
     values, labels, weights = [], [], []
     for tile in tiles:
-        density = features(bench, work, tile["source"], SHARES[0])[2]
+        density = features(bench, work, tile["source"], SHARES[0], "0")[2]
         shares = [share for share in SHARES if density * float(share) >= LEAST_DENSITY]
         copies = [(share, "0", 1.0) for share in shares]
         copies += [(share, slope, SLOPED_WEIGHT) for share, slope in zip(shares, SLOPES)]

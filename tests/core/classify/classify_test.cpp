@@ -294,7 +294,8 @@ TEST(AerialForest, HasTheShapeOfTheModelAndTellsGroundBuildingAndTree) {
   EXPECT_GE(scene.found(classes, aerial_label::Vegetation, {LowVeg, MediumVeg, HighVeg}), 0.8);
 }
 
-// Surveys lie on hills as well as on plains: bare ground of any usual slope is ground, whichever way it falls.
+// Surveys lie on hills as well as on plains: a smooth hillside of up to 22°, sampled as densely as a town survey, is
+// ground whichever way it falls.
 TEST(AerialForest, CallsAHillsideGround) {
   constexpr float kSide = 40;
   for (const float slope : {0.1f, 0.25f, 0.4f}) {
