@@ -146,8 +146,7 @@ constexpr double kSlopeBearingRadians = 0.5236;  // 30°
 // survey can stand in for a sparser one. SLOPE, a rise per metre, raises every point by that rise over its plan
 // distance along one bearing, so that a flat survey can stand in for one on a hillside: the ground becomes a plane of
 // that slope, and walls, which keep their plan positions, stay vertical.
-const Case kAerialFeatures("features", "FILE SHARE OUT [SLOPE]", [](Arguments arguments,
-                                                                    Meter& meter) -> Result<uint64_t> {
+Result<uint64_t> aerial_features_case(Arguments arguments, Meter& meter) {
   using Row = std::array<float, kAerialValueCount + kCountedClasses>;
   const auto share = parse_number<double>(arguments[1]);
   if (!(share > 0 && share <= 1)) return fail("the share is a number above 0 and at most 1");
@@ -184,7 +183,9 @@ const Case kAerialFeatures("features", "FILE SHARE OUT [SLOPE]", [](Arguments ar
   }
   QEB_TRY(os::write_file(arguments[2], bytes_of(rows)));
   return points.size();
-});
+}
+
+const Case kAerialFeatures("features", "FILE SHARE OUT [SLOPE]", aerial_features_case);
 
 const Case kDecompose("decompose", "FILE", [](Arguments arguments, Meter& meter) -> Result<uint64_t> {
   const auto points = positions_of(QEB_TRY(load_points(arguments[0])).points);
