@@ -10,7 +10,7 @@ here also of thinned copies, so that the forest meets every density from the den
 on the others and run by qeb-bench on that survey's tiles; then the forest that ships is fitted on all of them and
 written to --output, by default src/core/classify/aerial_forest.txt. The same inputs give the same file. Needs
 python3-numpy and python3-sklearn (the [fit] section of scripts/packages.txt) and a release build of qeb-bench;
-fitting uses four cores.
+the fitting uses four cores, and qeb-bench every core.
 """
 import argparse
 import functools
