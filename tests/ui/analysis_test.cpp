@@ -2,6 +2,7 @@
 #include "app/analysis/labelling_jobs.h"
 #include "app/analysis/normals.h"
 #include "app/analysis/voxels.h"
+#include "app/jobs/job_slot.h"
 #include "app/meshing/meshing.h"
 #include "app/review/components.h"
 #include "app/scene/install.h"
@@ -109,8 +110,11 @@ TEST_F(Analyses, AComparisonKeepsTheToleranceItRanWith) {
 
 TEST_F(Analyses, ACancelledSegmentationDoesNotGoOnToClassify) {
   show_cloud(room_cloud());
-  start_segment_then_classify(app);
-  app.scene.jobs.segmentation.cancel();
+  {
+    const ScopedJobHold held;
+    start_segment_then_classify(app);
+    app.scene.jobs.segmentation.cancel();
+  }
   finish_jobs();
   EXPECT_FALSE(labels.class_labels || app.messages.notice);
 }

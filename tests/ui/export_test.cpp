@@ -1,6 +1,7 @@
 #include "app/export/cloud_export.h"
 #include "app/export/export_state.h"
 #include "app/export/mesh_export.h"
+#include "app/jobs/job_slot.h"
 #include "app/scene/install.h"
 #include "os/file.h"
 #include "support/clouds.h"
@@ -104,8 +105,11 @@ TEST_F(ExportTest, OrientedSamplingOfSplatsWritesAPlyWithNormalsWhateverTheForma
 
 TEST_F(ExportTest, ACancelledChainOfMeshesSaysSoAndWritesNothing) {
   show_splat_sphere();
-  start_splat_lod(app, files / "s.glb");
-  app.scene.jobs.splat_lod.cancel();
+  {
+    const ScopedJobHold held;
+    start_splat_lod(app, files / "s.glb");
+    app.scene.jobs.splat_lod.cancel();
+  }
   finish_jobs();
   EXPECT_EQ(status(), "Engine LOD export cancelled.");
   EXPECT_FALSE(app.messages.notice);

@@ -2,6 +2,7 @@
 
 #include "app/analysis/comparison.h"
 #include "app/graph/graph_state.h"
+#include "app/jobs/job_slot.h"
 #include "app/placing/splat_merge.h"
 #include "app/scene/layers.h"
 #include "core/meshing/sampling.h"
@@ -201,8 +202,11 @@ TEST_F(Placing, SplatCapturesMergeWithAndWithoutRegistration) {
 
   open_file(first);
   app.messages = {};
-  start_splat_merge(app, second);
-  app.scene.jobs.splat_merge.cancel();
+  {
+    const ScopedJobHold held;
+    start_splat_merge(app, second);
+    app.scene.jobs.splat_merge.cancel();
+  }
   finish_jobs();
   EXPECT_EQ(status(), "Merge cancelled.");
   EXPECT_FALSE(app.messages.notice);

@@ -22,8 +22,10 @@ namespace {
 struct JobRegistry {
   std::mutex mutex;
   std::condition_variable thread_ended;
+  std::condition_variable released;
   std::vector<JobHandle::State*> awaited;
   size_t live_threads = 0;
+  size_t holds = 0;
 
   template <class Change>
   void update(Change change) {
@@ -41,6 +43,11 @@ JobRegistry& registry() {
 
 void stop_awaiting(JobHandle::State* state) {
   registry().update([&] { std::erase(registry().awaited, state); });
+}
+
+void wait_while_held() {
+  std::unique_lock lock(registry().mutex);
+  registry().released.wait(lock, [] { return registry().holds == 0; });
 }
 
 }  // namespace
@@ -81,6 +88,7 @@ void JobHandle::start_erased(std::string thread_name, uint64_t total, ErasedBody
     registry().update([] { --registry().live_threads; });
   };
   auto thread = os::spawn_thread(thread_name, [state = state_, body = std::move(body), finish]() mutable {
+    wait_while_held();
     try {
       state->result = std::exchange(body, nullptr)(state->progress);
     } catch (const std::bad_alloc&) {
@@ -128,6 +136,16 @@ void cancel_all_jobs() {
 bool wait_for_job_threads(std::chrono::milliseconds timeout) {
   std::unique_lock lock(registry().mutex);
   return registry().thread_ended.wait_for(lock, timeout, [] { return registry().live_threads == 0; });
+}
+
+ScopedJobHold::ScopedJobHold() {
+  const std::scoped_lock lock(registry().mutex);
+  ++registry().holds;
+}
+
+ScopedJobHold::~ScopedJobHold() {
+  const std::scoped_lock lock(registry().mutex);
+  if (--registry().holds == 0) registry().released.notify_all();
 }
 
 }  // namespace qeb

@@ -105,4 +105,13 @@ void cancel_all_jobs();
 // Waits until every job thread has ended, forgotten ones included. False if some are still at work after `timeout`.
 bool wait_for_job_threads(std::chrono::milliseconds timeout);
 
+// Holds every job at its start while it lives, so that what is done to a job that has just started, a cancel or a new
+// scene, is done before it can end, however the threads are scheduled; for tests.
+class ScopedJobHold {
+ public:
+  ScopedJobHold();
+  ScopedJobHold(const ScopedJobHold&) = delete;
+  ~ScopedJobHold();
+};
+
 }  // namespace qeb
