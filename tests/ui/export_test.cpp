@@ -118,8 +118,12 @@ TEST_F(ExportTest, ACancelledChainOfMeshesSaysSoAndWritesNothing) {
 
 TEST_F(ExportTest, AChainOfMeshesForAnOldSceneIsNeitherWrittenNorAnnounced) {
   show_splat_sphere();
-  start_splat_lod(app, files / "s.glb");
-  show_cloud(clustered_cloud(10), "next");
+  {
+    const ScopedJobHold held;
+    start_splat_lod(app, files / "s.glb");
+    install_dataset(app, must(make_dataset("next", clustered_cloud(10))), ui.now());
+  }
+  finish_jobs();
   ASSERT_TRUE(wait_for_job_threads(std::chrono::minutes(2)));
   finish_jobs();
   EXPECT_THAT(status(), StartsWith("Loaded next — "));
