@@ -6,11 +6,12 @@
 DIR of --training holds classified tiles and a manifest.json that names the survey of each; the corpus adds its town
 tile. qeb-bench writes the values that the forest tests for every representative of every tile (the "features" case),
 here also of thinned copies, so that the forest meets every density from the densest survey down to one point in
-5 m², and of tilted copies, so that it meets hillsides as well as plains. For each survey in turn a forest is fitted
-on the others and run by qeb-bench on that survey's tiles; then the forest that ships is fitted on all of them and
-written to --output, by default src/core/classify/aerial_forest.txt. The same inputs give the same file. Needs
-python3-numpy and python3-sklearn (the [fit] section of scripts/packages.txt) and a release build of qeb-bench;
-the fitting uses four cores, and qeb-bench every core.
+5 m², and of tilted copies, so that it meets hillsides as well as plains. Heights above ground are fitted as no more
+than most of the surveys' roofs, so that a tower is not a tree for being taller than they are. For each survey in turn
+a forest is fitted on the others and run by qeb-bench on that survey's tiles; then the forest that ships is fitted on
+all of them and written to --output, by default src/core/classify/aerial_forest.txt. The same inputs give the same
+file. Needs python3-numpy and python3-sklearn (the [fit] section of scripts/packages.txt) and a release build of
+qeb-bench; the fitting uses four cores, and qeb-bench every core.
 """
 import argparse
 import functools
@@ -65,6 +66,15 @@ LEAST_DENSITY = 0.2
 # takes its place, weighing this much beside the copy it was tilted from.
 SLOPES = ["0.25", "0.1", "0.4", "0.2", "0.05"]
 SLOPED_WEIGHT = 0.3
+
+# The surveys hold trees taller than any of their roofs, so a forest fitted on them as they stand takes whatever rises
+# above their roofs for a tree, the roof of a tower too. So every forest is fitted on heights above ground of no more
+# than this: its tests of the height stop there, and above it a forest decides as it does at that height, where roofs
+# and crowns are both common. Nine in ten of the building points of the surveys here lie under it, each tile weighing
+# alike. It is the same for every forest: the surveys of fewer roofs than trees would otherwise give a fold a cap low
+# enough to cost the tall trees of a town.
+HEIGHT_CAP = 13.0
+HEIGHT = TESTED_VALUES.index(16)
 
 FOREST = dict(n_estimators=12, max_depth=12, min_samples_leaf=20, max_features="sqrt", random_state=24, n_jobs=4)
 
@@ -171,8 +181,9 @@ def forest_text(forest, description):
 
 def fit(bench, work, tiles, out, description):
     values, labels, weights = training_set(bench, work, tiles)
+    values[:, HEIGHT] = np.minimum(values[:, HEIGHT], HEIGHT_CAP)
     forest = RandomForestClassifier(**FOREST).fit(values, labels, sample_weight=weights)
-    out.write_text(forest_text(forest, description))
+    out.write_text(forest_text(forest, description + [f"Heights above ground fitted as at most {HEIGHT_CAP} m."]))
 
 
 def judge(bench, tile, forest):

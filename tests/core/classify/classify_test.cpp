@@ -208,22 +208,22 @@ TEST(RandomForest, ReadsItsTextAndRefusesTreesThatDoNotFit) {
   }
 }
 
-// A flat patch of ground, a box building, and a crown of leaves on a trunk, sampled about as densely as an aerial
-// survey samples them, with the ground left out under the building.
+// A flat patch of ground, a box building of a given height, and a crown of leaves on a trunk, sampled about as densely
+// as an aerial survey samples them unless told otherwise, with the ground left out under the building.
 struct AerialFixture {
   static constexpr float kSpacing = 0.3f;
   std::vector<Vec3> points;
   std::vector<uint8_t> truth;
 
-  AerialFixture() {
-    test::Shapes ground{kSpacing};
+  explicit AerialFixture(float building_height = 6, float spacing = kSpacing) {
+    test::Shapes ground{spacing};
     ground.level({0, 0, 0}, {40, 40});
     for (const Vec3 p : ground.points) {
       if (!in_building(p)) add(p, aerial_label::Ground);
     }
-    test::Shapes building{kSpacing};
-    building.level({kBuildingLow, kBuildingLow, kBuildingHeight}, Vec2(kBuildingSize));
-    const Vec3 x(kBuildingSize, 0, 0), y(0, kBuildingSize, 0), z(0, 0, kBuildingHeight), low(kBuildingLow);
+    test::Shapes building{spacing};
+    building.level({kBuildingLow, kBuildingLow, building_height}, Vec2(kBuildingSize));
+    const Vec3 x(kBuildingSize, 0, 0), y(0, kBuildingSize, 0), z(0, 0, building_height), low(kBuildingLow);
     building.sheet({low.x, low.y, 0}, x, z).sheet({low.x, low.y + kBuildingSize, 0}, x, z);
     building.sheet({low.x, low.y, 0}, y, z).sheet({low.x + kBuildingSize, low.y, 0}, y, z);
     for (const Vec3 p : building.points) add(p, aerial_label::Building);
@@ -251,7 +251,6 @@ struct AerialFixture {
  private:
   static constexpr float kBuildingLow = 8.5f;
   static constexpr float kBuildingSize = 7;
-  static constexpr float kBuildingHeight = 6;
   static constexpr Vec3 kCrown{28, 28, 6};
   static constexpr float kCrownRadius = 2.5f;
 
@@ -292,6 +291,19 @@ TEST(AerialForest, HasTheShapeOfTheModelAndTellsGroundBuildingAndTree) {
   EXPECT_GE(scene.found(classes, aerial_label::Ground, {Ground}), 0.95);
   EXPECT_GE(scene.found(classes, aerial_label::Building, {Building}), 0.8);
   EXPECT_GE(scene.found(classes, aerial_label::Vegetation, {LowVeg, MediumVeg, HighVeg}), 0.8);
+}
+
+// The surveys that the forest is fitted on hold trees taller than any of their roofs; a tower is a building all the
+// same, however densely it is sampled.
+TEST(AerialForest, CallsATowerABuilding) {
+  for (const float spacing : {AerialFixture::kSpacing, 0.6f, 1.0f}) {
+    for (const float height : {20.0f, 30.0f, 45.0f}) {
+      const AerialFixture scene(height, spacing);
+      const Classes classes = classify_aerial(scene.points, kZUp, &aerial_forest());
+      EXPECT_GE(scene.found(classes, aerial_label::Building, {outdoor_class::Building}), 0.75)
+          << fmt::format("{} m, sampled every {} m", height, spacing);
+    }
+  }
 }
 
 // Surveys lie on hills as well as on plains: a smooth hillside of up to 22°, sampled as densely as a town survey, is
