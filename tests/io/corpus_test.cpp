@@ -2,9 +2,11 @@
 // its entry in the manifest, never from its name.
 
 #include <gmock/gmock.h>
+#include <gtest/gtest-spi.h>
 
 #include <cstdio>
 #include <map>
+#include <set>
 
 #include "base/json.h"
 #include "base/log.h"
@@ -108,11 +110,56 @@ void expect_shape(const Json& expected, const MeshData& mesh, double bounds_shar
 
 // The triangles of a building or CAD model are each tessellator's own, so only its shape is compared. Independent
 // readers differ by up to 6 % on a building. Where the reader has said that it left items out, the surface may fall
-// short, but never beyond the figure.
+// short, but never beyond the figure, and never by a storey: the corpus buildings keep 0.84 of their surface or more
+// without the items that the reader leaves out, and 0.66 or less without one of their storeys.
 void check_model(const Json& entry, FileKind kind, bool left_items_out, const MeshData& mesh) {
+  constexpr double kLeftOutFloor = 0.8;
   if (kind == FileKind::Step) return expect_shape(entry, mesh, 0.002, 0.99, 1.01);
   const double slack = entry["products"] == 1 ? 1e-5 : 0.06;
-  expect_shape(entry.contains("uncut") ? entry["uncut"] : entry, mesh, 1e-5, left_items_out ? 0 : 1 - slack, 1 + slack);
+  expect_shape(entry.contains("uncut") ? entry["uncut"] : entry, mesh, 1e-5, left_items_out ? kLeftOutFloor : 1 - slack,
+               1 + slack);
+}
+
+// The entity number of a record "#123=…", or none for another line.
+std::optional<uint64_t> record_number(std::string_view line) {
+  line = trim(line);
+  if (!line.starts_with('#')) return std::nullopt;
+  return parse_number<uint64_t>(line.substr(1, line.find('=') - 1));
+}
+
+// The numbers of the products that each storey of an IFC file holds, by the storey's number. Every record of the
+// corpus files lies on one line.
+std::map<uint64_t, std::vector<uint64_t>> products_by_storey(std::string_view text) {
+  std::set<uint64_t> storeys;
+  std::vector<std::string_view> containments;
+  while (!text.empty()) {
+    const std::string_view line = take_line(text);
+    if (line.contains("IFCBUILDINGSTOREY(")) storeys.insert(record_number(line).value_or(0));
+    if (line.contains("IFCRELCONTAINEDINSPATIALSTRUCTURE(")) containments.push_back(line);
+  }
+  std::map<uint64_t, std::vector<uint64_t>> products;
+  for (const std::string_view line : containments) {
+    const size_t structure = line.rfind(",#");
+    const size_t list_end = line.rfind(')', structure), list_begin = line.rfind('(', list_end);
+    const auto storey = parse_number<uint64_t>(trim(line.substr(structure + 2, line.rfind(')') - structure - 2)));
+    if (!storey || !storeys.contains(*storey)) continue;
+    for (const std::string_view item : split(line.substr(list_begin + 1, list_end - list_begin - 1), ',')) {
+      products[*storey].push_back(parse_number<uint64_t>(trim(item).substr(1)).value_or(0));
+    }
+  }
+  return products;
+}
+
+// The file without the records of `dropped`, as a reader that lost them would see it.
+std::string without_records(std::string_view text, std::span<const uint64_t> dropped) {
+  std::string kept;
+  while (!text.empty()) {
+    const std::string_view line = take_line(text);
+    const auto number = record_number(line);
+    if (number && std::ranges::find(dropped, *number) != dropped.end()) continue;
+    kept.append(line).push_back('\n');
+  }
+  return kept;
 }
 
 void check_laz_records(const Json& entry, Bytes file) {
@@ -223,6 +270,34 @@ TEST(Readers, corpus_matches_its_manifest) {
     ++checked;
   }
   if (checked == 0) GTEST_SKIP() << "none of the manifest's files is in " << *corpus;
+}
+
+// A reader that loses a storey's products fails the check, even where it says that it left items out.
+TEST(Readers, corpus_building_short_of_a_storey_fails_its_check) {
+  if (!test::corpus_directory()) GTEST_SKIP() << "no corpus: set QEB_CORPUS to a folder with a manifest.json";
+  const test::TempDir folder;
+  log::configure("qeb_io=error");  // What each copy leaves out is known.
+  size_t checked = 0;
+  for (const Json& entry : must(parse_json(must(os::read_file(*test::corpus_directory() / "manifest.json"))))) {
+    const auto path = test::corpus_file(entry["path"].get<std::string>());
+    if (!path || file_kind(*path) != FileKind::Ifc) continue;
+    const std::string text = must(os::read_file(*path));
+    for (const auto& [storey, products] : products_by_storey(text)) {
+      SCOPED_TRACE(fmt::format("{} without storey #{}", path->filename(), storey));
+      Progress progress;
+      const auto mesh = load_file(folder.write("short.ifc", without_records(text, products)), progress);
+      if (!mesh) continue;  // Nothing was left to mesh.
+      testing::TestPartResultArray failures;
+      {
+        const testing::ScopedFakeTestPartResultReporter reporter(&failures);
+        check_model(entry, FileKind::Ifc, true, std::get<MeshData>(*mesh));
+      }
+      EXPECT_GT(failures.size(), 0) << "area " << test::surface_area(std::get<MeshData>(*mesh));
+      ++checked;
+    }
+  }
+  log::configure_from_environment();
+  if (checked == 0) GTEST_SKIP() << "no building of several storeys in the corpus";
 }
 
 }  // namespace
