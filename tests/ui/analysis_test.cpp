@@ -77,6 +77,22 @@ TEST_F(Analyses, ClassifySegmentsFirstAndEveryModelIsReachable) {
   EXPECT_EQ(app.scene.colouring.overlay, LabelOverlay::Instances);
 }
 
+// A segmentation may leave ids that hold no points; the window counts only those that hold some.
+TEST_F(Analyses, TheInspectorTheResultRowAndTheStatusLineGiveOneSegmentCount) {
+  show_cloud(room_cloud());
+  std::vector<uint32_t> every_other_id(kRoomPoints);
+  for (size_t i = 0; i < kRoomPoints; ++i) every_other_id[i] = 2 * (i / (kSide * kSide));
+  app.scene.labels.set_segments(share(std::move(every_other_id)), 11);
+  ui.settle();
+  ui.choose({"Model", "Powerlines"});
+  run("Classify");
+  EXPECT_EQ(status(), "Classified 6 segments (Powerlines).");
+  ui.settle();
+  EXPECT_TRUE(ui.shows_text_containing("Segments 6 · largest 3,600"));
+  EXPECT_TRUE(ui.shows("6"));
+  EXPECT_FALSE(ui.shows("11"));
+}
+
 TEST_F(Analyses, ARefusalForMemoryKeepsTheLabelsAndIsNotRetried) {
   show_cloud(room_cloud());
   run("Segment");

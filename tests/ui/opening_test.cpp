@@ -100,14 +100,16 @@ TEST_F(OpeningTest, DropsThatAreNoDatasetsSayWhatTheyAre) {
 }
 
 TEST_F(OpeningTest, UnsavedLabelsAreOnlyDiscardedAfterAQuestion) {
-  show_cloud(clustered_cloud(100));
-  app.scene.labels.set_segments(share(std::vector<uint32_t>(100)), 12'345);
-  app.scene.labels.set_classes(share(std::vector<uint8_t>(100, 1)));
-  app.scene.labels.instance_labels = share(std::vector<uint32_t>(100));
+  show_cloud(clustered_cloud(1500));
+  std::vector<uint32_t> segments(1500);
+  std::iota(segments.begin(), segments.end(), 0);
+  app.scene.labels.set_segments(share(std::move(segments)), 1500);
+  app.scene.labels.set_classes(share(std::vector<uint8_t>(1500, 1)));
+  app.scene.labels.instance_labels = share(std::vector<uint32_t>(1500));
 
   open_file(write_points("a.xyz"));
   EXPECT_TRUE(ui.shows_text_containing(
-      "Opening a.xyz replaces this scene. 12,345 segments, a classification and instances has"));
+      "Opening a.xyz replaces this scene. 1,500 segments, a classification and instances has"));
   ui.click("Ground grid");
   EXPECT_TRUE(app.settings.show_grid);
   ui.press(gui::Key::escape);

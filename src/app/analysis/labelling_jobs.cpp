@@ -86,11 +86,11 @@ void show_segments(App& app, float largest_share) {
   if (!app.scene.colouring.overlay) app.scene.colouring.overlay = LabelOverlay::Segments;
   recolour_points(app);
   if (!labels.segmentation_degenerate) {
-    return app.messages.status("Segmented into {} segments.", format_thousands(labels.seg_count));
+    return app.messages.status("Segmented into {} segments.", format_thousands(labels.segments_holding_points()));
   }
   app.messages.status(
       "Segmented into {} segments — but one holds {:.0f}% of the cloud; \n classification will be unreliable.",
-      format_thousands(labels.seg_count), largest_share * 100);
+      format_thousands(labels.segments_holding_points()), largest_share * 100);
 }
 
 void show_classes(App& app, const ClassifyJobResult& result) {
@@ -101,7 +101,7 @@ void show_classes(App& app, const ClassifyJobResult& result) {
   rebuild_review_grid(app);
   if (auto& overlay = app.scene.colouring.overlay; overlay != LabelOverlay::Primitives) overlay = LabelOverlay::Classes;
   recolour_points(app);
-  app.messages.status("Classified {} segments ({}).", format_thousands(labels.seg_count),
+  app.messages.status("Classified {} segments ({}).", format_thousands(labels.segments_holding_points()),
                       model_info(result.model).display_name);
 }
 

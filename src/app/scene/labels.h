@@ -53,6 +53,9 @@ struct Labels {
 
   bool any() const { return segment_labels || class_labels || instance_labels; }
 
+  // What the window calls the number of segments. Ids below `seg_count` may hold no points.
+  uint64_t segments_holding_points() const { return segment_sizes ? segment_sizes->used_labels : 0; }
+
   // These keep the statistics in step with the labels.
   void set_segments(PerPoint<uint32_t> labels, uint64_t count);
   void set_classes(PerPoint<uint8_t> labels);

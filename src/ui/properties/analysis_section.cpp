@@ -49,7 +49,7 @@ void segmentation_controls(App& app) {
     set_tiled_analysis(app, tiled);
   }
   if (labels.segment_labels) {
-    result_row(app, LabelOverlay::Segments, paint_segments_icon, format_thousands(labels.seg_count),
+    result_row(app, LabelOverlay::Segments, paint_segments_icon, format_thousands(labels.segments_holding_points()),
                &app.settings.exp_seg);
   }
   if (labels.segmentation_degenerate) {
