@@ -9,17 +9,27 @@ packages_of() {
     on && /^[a-z]/' "$root/scripts/packages.txt"
 }
 
-# install_missing SECTION...
+# install_missing SECTION...: the package manager's output goes to build/install.log, and is shown only if the
+# install fails.
 install_missing() {
-  local package missing=() as_root=()
+  local package missing=() as_root=() log="$root/build/install.log"
   for package in $(packages_of "$@"); do
     [[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) == installed ]] || missing+=("$package")
   done
   ((${#missing[@]})) || return 0
-  ((EUID == 0)) || as_root=(sudo)
-  echo "Installing ${missing[*]}"
-  "${as_root[@]}" apt-get update -qq
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  if ((EUID != 0)); then
+    as_root=(sudo)
+    sudo -v  # Asks for the password here, not inside the log.
+  fi
+  mkdir -p "$root/build"
+  echo "Installing ${#missing[@]} packages; the log is in build/install.log."
+  if ! { "${as_root[@]}" apt-get update &&
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"; } \
+    >"$log" 2>&1 </dev/null; then
+    cat "$log" >&2
+    echo "Installing ${missing[*]} failed; the log above is build/install.log." >&2
+    return 1
+  fi
 }
 
 # build PRESET [TARGET]
