@@ -54,7 +54,48 @@ std::vector<Encoding> encodings_of(std::span<const LasPoint> points, uint64_t co
   };
 }
 
+// The same points in every format that can leave colours out.
+std::vector<Encoding> colourless_encodings_of(std::span<const LasPoint> points) {
+  std::string text, doubles;
+  for (const LasPoint& point : points) {
+    text += fmt::format("{} {} {}\n", point.position.x, point.position.y, point.position.z);
+    doubles += with_bytes("", point.position);
+  }
+  const std::string npy =
+      fmt::format("{{'descr': '<f8', 'fortran_order': False, 'shape': ({}, 3), }}\n", points.size());
+  const auto binary = [](const std::vector<uint8_t>& bytes) { return std::string(as_text(bytes)); };
+  return {
+      {"las", binary(write_las(points, 1, 2))},
+      {"las", binary(write_las(points, 6))},
+      {"laz", binary(must(compress_las(write_las(points, 1), {4})))},
+      {"e57", binary(survey_e57(points, true, false).file())},
+      {"ply", fmt::format("ply\nformat ascii 1.0\nelement vertex {}\nproperty double x\nproperty double y\n"
+                          "property double z\nend_header\n{}",
+                          points.size(), text)},
+      {"ply", fmt::format("ply\nformat binary_little_endian 1.0\nelement vertex {}\nproperty double x\n"
+                          "property double y\nproperty double z\nend_header\n{}",
+                          points.size(), doubles)},
+      {"pcd", fmt::format("FIELDS x y z\nSIZE 8 8 8\nTYPE F F F\nPOINTS {}\nDATA ascii\n{}", points.size(), text)},
+      {"npy", with_bytes("\x93NUMPY", uint16_t{1}, uint16_t(npy.size())) + npy + doubles},
+      {"xyz", text},
+  };
+}
+
 using EveryFormat = Loading;
+
+// What a cloud's file says of its colours reaches the export, which must not write the grey it is drawn in.
+TEST_F(EveryFormat, SaysWhetherItsFileGaveColours) {
+  const auto points = survey(300);
+  for (const bool coloured : {true, false}) {
+    for (const auto& [extension, contents] :
+         coloured ? encodings_of(points, points.size()) : colourless_encodings_of(points)) {
+      SCOPED_TRACE(fmt::format("{}, {}", extension, coloured ? "coloured" : "colourless"));
+      const PointCloud loaded = cloud(extension, contents);
+      EXPECT_EQ(loaded.points.size(), points.size());
+      EXPECT_EQ(loaded.has_colours, coloured);
+    }
+  }
+}
 
 TEST_F(EveryFormat, LoadsOneCloudAlikeToTheMillimetre) {
   const auto points = survey(300);

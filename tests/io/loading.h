@@ -78,7 +78,8 @@ inline std::vector<fixtures::LasPoint> survey(size_t count) {
 }
 
 // Those points as one E57 scan that the bulk path takes.
-inline fixtures::E57Writer survey_e57(std::span<const fixtures::LasPoint> points, bool declare_bounds = true) {
+inline fixtures::E57Writer survey_e57(std::span<const fixtures::LasPoint> points, bool declare_bounds = true,
+                                      bool with_colours = true) {
   using fixtures::E57Column;
   std::vector<E57Column> columns;
   DBounds box;
@@ -91,6 +92,7 @@ inline fixtures::E57Writer survey_e57(std::span<const fixtures::LasPoint> points
       box.add(point.position);
     }
     columns.push_back(E57Column::doubles(std::array{"cartesianX", "cartesianY", "cartesianZ"}[axis], coordinates));
+    if (!with_colours) continue;
     columns.push_back(E57Column::integers(std::array{"colorRed", "colorGreen", "colorBlue"}[axis], 0, 65535, channel));
   }
   std::vector<int64_t> intensities;

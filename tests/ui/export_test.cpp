@@ -59,6 +59,47 @@ TEST_F(ExportTest, TheDialogWritesTheTickedColumnsAndNamesAStaleOne) {
   EXPECT_THAT(app.messages.notice->text, HasSubstr("segment"));
 }
 
+// Three points of a PCD file, red where it gives colours.
+std::string pcd_file(bool coloured) {
+  const std::string_view rgb = coloured ? " 16711680" : "";
+  return fmt::format("FIELDS x y z{}\nSIZE 4 4 4{}\nTYPE F F F{}\nPOINTS 3\nDATA ascii\n0 0 0{}\n1 0 0{}\n0 1 0{}\n",
+                     coloured ? " rgb" : "", coloured ? " 4" : "", coloured ? " U" : "", rgb, rgb, rgb);
+}
+
+// Whether a written file holds colours of the points. The web page draws points without colours in a light grey of
+// its own, 0xCE59.
+const struct {
+  const char* format;
+  const char* file;
+  bool (*carries_colours)(const std::string& contents);
+} kColourChannels[] = {
+    {"PLY", "a.ply", [](const std::string& ply) { return ply.contains("property uchar red"); }},
+    {"LAS", "a.las", [](const std::string& las) { return las.at(104) == 2; }},
+    {"CSV", "a.csv", [](const std::string& csv) { return csv.starts_with("x,y,z,red,green,blue\n"); }},
+    {"USD", "a.usda", [](const std::string& usda) { return usda.contains("primvars:displayColor"); }},
+    {"Web", "a.html", [](const std::string& page) { return !page.contains("RGB=decode(\"Wc5ZzlnO\")"); }},
+};
+
+TEST_F(ExportTest, TheDefaultsWriteColoursOnlyWhereTheFileGaveThem) {
+  for (const bool coloured : {true, false}) {
+    open_file(files.write(coloured ? "red.pcd" : "bare.pcd", pcd_file(coloured)));
+    for (const auto& [format, file, carries_colours] : kColourChannels) {
+      SCOPED_TRACE(fmt::format("{}, {}", format, coloured ? "coloured" : "positions only"));
+      ui.choose({"File", "Export point cloud…"});
+      EXPECT_EQ(ui.item({"RGB per point", "Export Point Cloud"}).enabled, coloured);
+      ui.click({format, "Export Point Cloud"});
+      press_export(file);
+      EXPECT_EQ(status(), fmt::format("Exported 3 points » {}", files / file));
+      EXPECT_EQ(carries_colours(contents(file)), coloured);
+    }
+  }
+  EXPECT_TRUE(app.settings.exp_colors);  // Kept for the next cloud that has colours.
+
+  ui.choose({"File", "Export point cloud…"});
+  ui.hover({"RGB per point", "Export Point Cloud"});
+  EXPECT_TRUE(ui.shows_text_containing("The file of this cloud gives no colours, so none are written"));
+}
+
 TEST_F(ExportTest, AFormatWithACeilingPicksASubsample) {
   show_cloud(clustered_cloud(10));
   const auto store = std::make_shared<PointStore>();

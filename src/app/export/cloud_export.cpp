@@ -67,7 +67,7 @@ void export_points(App& app, const fs::path& path, Points points, DVec3 origin) 
   const bool with_columns = takes_columns(settings.exp_format);
   ExportCloud cloud{.points = points,
                     .origin = origin,
-                    .with_colours = settings.exp_colors,
+                    .with_colours = settings.exp_colors && why_no_export_colours(app).empty(),
                     .limit = at(kPointLimits, settings.exp_limit)};
   if (with_columns) add_chosen_columns(app, cloud);
   const std::vector<std::string> omitted = drop_stale_columns(cloud);
@@ -130,6 +130,11 @@ uint64_t export_point_count(const App& app) {
 
 bool exports_oriented_samples(const App& app) {
   return app.settings.exp_oriented && app.scene.splats && !app.scene.store;
+}
+
+std::string_view why_no_export_colours(const App& app) {
+  if (!app.scene.store || app.scene.store->has_colours) return "";
+  return "The file of this cloud gives no colours, so none are written: the grey it is drawn in is not its own.";
 }
 
 void export_point_cloud(App& app, const fs::path& path) {

@@ -28,6 +28,10 @@ uint64_t export_point_count(const App& app);
 // Whether the export would be samples of the splats' surfaces, which is always a PLY.
 bool exports_oriented_samples(const App& app);
 
+// Why the export writes no colours whatever `exp_colors` says, or nothing: a cloud whose file gave none has only the
+// grey that it is drawn in, which would read as measured colours in the file.
+std::string_view why_no_export_colours(const App& app);
+
 void export_point_cloud(App& app, const fs::path& path);
 
 }  // namespace qeb

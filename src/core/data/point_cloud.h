@@ -21,6 +21,7 @@ struct PointCloud : Extent {
   LargeVector<PackedPoint> points;
   std::vector<AttributeColumn> attributes;
   std::vector<SourceCamera> cameras;
+  bool has_colours = true;  // False where the file gives none, and the points carry a grey of its reader's choosing.
 };
 
 }  // namespace qeb

@@ -137,6 +137,7 @@ Result<PointStore> build_point_store(PointCloud cloud, uint64_t reps, Progress* 
   PointStore store;
   store.set_extent(cloud);
   store.point_count = cloud.points.size();
+  store.has_colours = cloud.has_colours;
   if (store.point_count == 0) {
     store.attributes = std::move(cloud.attributes);
     return store;

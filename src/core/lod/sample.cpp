@@ -62,6 +62,7 @@ PointCloud sample_store_by_lod(const PointStore& store, uint64_t budget) {
   const auto nodes = sample_nodes(store, budget);
   PointCloud sample;
   sample.set_extent(store);
+  sample.has_colours = store.has_colours;
   sample.points = gather_nodes<LargeVector<PackedPoint>>(nodes, store.points.slice());
   for (const AttributeColumn& column : store.attributes) {
     sample.attributes.push_back({column.name, gather_nodes<LargeVector<float>>(nodes, column.values.slice())});

@@ -76,7 +76,8 @@ PointStore apply_placement(const PointStore& store, const Placement& placement) 
   PointStore placed{.points = place_points(store.points.slice(), placement),
                     .nodes = store.nodes,
                     .attributes = store.attributes,
-                    .point_count = store.point_count};
+                    .point_count = store.point_count,
+                    .has_colours = store.has_colours};
   placed.origin = store.origin;
   placed.set_bounds(placement_bounds(placement, store.bounds()));
   const Mat4 matrix = placement_matrix(placement);

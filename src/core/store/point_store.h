@@ -38,6 +38,7 @@ struct PointStore : Extent {
   std::vector<LodNode> nodes;  // In pre-order, the root first.
   std::vector<AttributeColumn> attributes;
   uint64_t point_count = 0;
+  bool has_colours = true;  // As `PointCloud::has_colours`.
 };
 
 }  // namespace qeb

@@ -55,6 +55,9 @@ std::optional<PointStore> read_index_cache(const os::MappedFile& map, uint64_t k
   store.bounds_min = cursor.read<Vec3>();
   store.bounds_max = cursor.read<Vec3>();
   store.point_count = cursor.read<uint64_t>();
+  const uint64_t colours = cursor.read<uint64_t>();
+  if (colours > 1) return std::nullopt;
+  store.has_colours = colours == 1;
   store.nodes = cursor.read_array<LodNode>(cursor.read<uint64_t>());
   auto points = read_column<PackedPoint>(cursor, map, store.point_count);
   if (!points || store.point_count > kMaxStorePoints || !is_sound_tree(store.nodes, store.point_count)) {
@@ -93,7 +96,7 @@ std::optional<fs::path> current_index_cache(const fs::path& source) {
 }
 
 Result<IndexCacheLayout> write_index_cache_frame(os::File& file, uint64_t key, const Extent& extent,
-                                                 std::span<const LodNode> nodes, uint64_t point_count,
+                                                 std::span<const LodNode> nodes, uint64_t point_count, bool has_colours,
                                                  std::span<const std::string> column_names) {
   uint64_t offset = 0;
   ByteWriter pending;
@@ -110,6 +113,7 @@ Result<IndexCacheLayout> write_index_cache_frame(os::File& file, uint64_t key, c
   pending.write(extent.bounds_min);
   pending.write(extent.bounds_max);
   pending.write(point_count);
+  pending.write<uint64_t>(has_colours);
   pending.write<uint64_t>(nodes.size());
   pending.write_bytes(bytes_of(nodes));
   pending.write(point_count);
@@ -144,8 +148,8 @@ Status write_point_store_cache(const fs::path& path, const fs::path& source, uin
   }
 
   auto cache = QEB_TRY(os::AtomicFile::create(path));
-  const auto layout =
-      QEB_TRY(write_index_cache_frame(cache.file(), key, store, store.nodes, store.points.size(), names));
+  const auto layout = QEB_TRY(
+      write_index_cache_frame(cache.file(), key, store, store.nodes, store.points.size(), store.has_colours, names));
   QEB_TRY(cache.file().write_at(layout.points_offset, bytes_of(store.points.slice())));
   for (size_t i = 0; i < columns.size(); ++i) QEB_TRY(cache.file().write_at(layout.column_offsets[i], columns[i]));
   return publish_index_cache(cache, source, key);

@@ -2,7 +2,7 @@
 
 // The ".qebcache" file: a whole PointStore, laid out so that its points and columns are used in place from a map.
 //
-//   magic, source key, origin, bounds, point count
+//   magic, source key, origin, bounds, point count, whether the points carry the source's colours (0 or 1)
 //   node count, nodes
 //   point count, points
 //   column count, then for each: name length, name, zeros up to a multiple of 4, value count, values
@@ -15,7 +15,7 @@
 
 namespace qeb {
 
-inline constexpr std::string_view kIndexCacheMagic = "QEBCACH9";
+inline constexpr std::string_view kIndexCacheMagic = "QEBCAC10";
 
 // The store of the first cache file that is sound and belongs to the source as it is now.
 std::optional<PointStore> open_point_store_cache(const fs::path& source);
@@ -40,7 +40,7 @@ struct IndexCacheLayout {
 
 // Gives `file` its final length and writes everything but the points and the values.
 Result<IndexCacheLayout> write_index_cache_frame(os::File& file, uint64_t key, const Extent& extent,
-                                                 std::span<const LodNode> nodes, uint64_t point_count,
+                                                 std::span<const LodNode> nodes, uint64_t point_count, bool has_colours,
                                                  std::span<const std::string> column_names);
 
 // Moves a finished file into place and deletes the source's cached normals, which follow the old order of points.

@@ -133,7 +133,9 @@ Result<PointCloud> decode_scans(std::span<const E57ScanDecoder> scans, DVec3 ori
       if (!rows.reserved()) rows.drop_lost_rows(first_row);
     }
   }
-  return rows.finish(rows.saw_intensity());
+  PointCloud cloud = rows.finish(rows.saw_intensity());
+  cloud.has_colours = std::ranges::any_of(scans, &E57ScanDecoder::has_color);
+  return cloud;
 }
 
 Result<std::optional<PointCloud>> decode_in_bulk(const E57File& file, const fs::path& path, Progress& progress) {
@@ -191,6 +193,7 @@ Result<std::optional<PointCloud>> decode_spread_blocks(const fs::path& path, uin
     return {};
   }));
   PointCloud cloud = rows.finish(true);
+  cloud.has_colours = bulk->scan.has_color();
   if (cloud.points.empty()) return std::nullopt;
   if (!bulk->bounds().empty()) cloud.set_bounds(bulk->bounds());
   return cloud;

@@ -43,6 +43,7 @@ class E57ScanDecoder {
 
   uint64_t record_count() const { return record_count_; }
   bool has_intensity() const { return intensity_.has_value(); }
+  bool has_color() const { return color_.has_value(); }
   DVec3 to_file_frame(DVec3 position) const { return rotation_ * position + translation_; }
 
   // One point for each record from `first` on, as far as there are records.

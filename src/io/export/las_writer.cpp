@@ -13,8 +13,8 @@ struct LasLayout {
   uint16_t record_bytes;
 };
 
-constexpr LasLayout kLegacyLayout{2, 227, 2, 26};
-constexpr LasLayout kExtendedLayout{4, 375, 7, 36};
+// By whether the records are extended, then whether they carry colours.
+constexpr LasLayout kLayouts[2][2] = {{{2, 227, 0, 20}, {2, 227, 2, 26}}, {{4, 375, 6, 30}, {4, 375, 7, 36}}};
 
 constexpr uint32_t kMaxLegacyClass = 31;
 constexpr uint32_t kMaxClass = 255;
@@ -125,11 +125,11 @@ Quantisation quantisation_for(const ExportCloud& cloud) {
   return {world, 1};
 }
 
-void write_header(os::FileWriter& file, uint64_t count, const PointTally& tally, const Quantisation& grid) {
+void write_header(os::FileWriter& file, const LasLayout& layout, uint64_t count, const PointTally& tally,
+                  const Quantisation& grid) {
   constexpr std::array<char, 32> kProgramName{"QEB"};
   constexpr std::array<uint16_t, 2> kCreationDayAndYear{1, 2026};
   const bool extended = tally.needs_extended_format();
-  const LasLayout& layout = extended ? kExtendedLayout : kLegacyLayout;
 
   file.write_text("LASF");
   file.write(std::array<uint8_t, 20>{});  // File source, global encoding and project.
@@ -188,19 +188,20 @@ Result<uint64_t> write_las(const fs::path& path, const ExportCloud& cloud) {
         fields.class_column_name(), tally.highest_class);
   }
   const bool extended = tally.needs_extended_format();
+  const LasLayout& layout = kLayouts[extended][cloud.with_colours];
   const Quantisation grid = quantisation_for(cloud);
-  const uint16_t colour_scale = cloud.with_colours ? 257 : 0;
+  constexpr uint16_t kColourScale = 257;  // From 8 bits to 16.
 
   const auto put_point = [&](RecordCursor& record, size_t row) {
     const size_t index = cloud.point_index(row);
     record.put(grid.steps_to(cloud.world_position(index)));
     record.put(round_cast<uint16_t>(fields.intensity[index]));
     extended ? put_extended_fields(record, fields, index) : put_legacy_fields(record, fields, index);
-    record.put(glm::u16vec3(rgb_of(cloud.points[index].color)) * colour_scale);
+    if (cloud.with_colours) record.put(glm::u16vec3(rgb_of(cloud.points[index].color)) * kColourScale);
   };
   QEB_TRY(write_directly(path, [&](os::FileWriter& file) {
-    write_header(file, count, tally, grid);
-    write_records(file, count, (extended ? kExtendedLayout : kLegacyLayout).record_bytes, put_point);
+    write_header(file, layout, count, tally, grid);
+    write_records(file, count, layout.record_bytes, put_point);
   }));
   return count;
 }

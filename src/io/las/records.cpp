@@ -86,7 +86,9 @@ PointCloud LasCloudBuilder::finish(LasColorDepth depth, uint8_t darkest_grey) &&
     color = depth == LasColorDepth::None ? pack_color(glm::max(rgb_of(color), darkest_grey))
                                          : las_color(depth, colors_[i], 0);
   });
-  return std::move(columns_).into_cloud(extent_);
+  PointCloud cloud = std::move(columns_).into_cloud(extent_);
+  cloud.has_colours = depth != LasColorDepth::None;
+  return cloud;
 }
 
 Result<PointCloud> decode_las_records(Bytes records, const LasHeaderInfo& header, Progress& progress) {
@@ -105,7 +107,9 @@ Result<PointCloud> decode_las_records(Bytes records, const LasHeaderInfo& header
     progress.add(chunk.size());
   });
   QEB_TRY(progress.check_cancelled());
-  return std::move(columns).into_cloud(extent);
+  PointCloud cloud = std::move(columns).into_cloud(extent);
+  cloud.has_colours = counters.depth() != LasColorDepth::None;
+  return cloud;
 }
 
 }  // namespace qeb

@@ -92,8 +92,8 @@ Status write_column(const os::File& file, uint64_t offset, uint64_t first, OocRe
   return file.write_at(offset + first * sizeof(T), bytes_of(values));
 }
 
-Status write_index(os::File& file, uint64_t key, const Extent& extent, const OctreeCube& root, uint64_t node_capacity,
-                   const fs::path& merged_path, uint64_t budget, Progress& progress) {
+Status write_index(os::File& file, uint64_t key, const OocSource& source, const OctreeCube& root,
+                   uint64_t node_capacity, const fs::path& merged_path, uint64_t budget, Progress& progress) {
   // Two batches are at hand, each of which keeps 8 bytes for a record that an inner node takes.
   constexpr uint64_t kBudgetBytesPerBatchRecord = 128;
   constexpr uint64_t kMostBatchRecords = 1 << 23;
@@ -103,7 +103,8 @@ Status write_index(os::File& file, uint64_t key, const Extent& extent, const Oct
   progress.add(count);
 
   const std::string column_names[] = {"intensity", "classification"};
-  const auto layout = QEB_TRY(write_index_cache_frame(file, key, extent, octree.nodes(), count, column_names));
+  const auto layout =
+      QEB_TRY(write_index_cache_frame(file, key, source, octree.nodes(), count, source.has_colours, column_names));
   const uint64_t batch_records = std::min(budget / kBudgetBytesPerBatchRecord, kMostBatchRecords);
   QEB_TRY(octree.distribute(progress, batch_records, [&](uint64_t first, OocRecords records) -> Status {
     QEB_TRY(write_column(file, layout.points_offset, first, records, &OocRecord::point));

@@ -53,7 +53,8 @@ Result<OocSource> open_uncompressed(const os::MappedFile& file, const LasHeaderI
     };
     return append_in_blocks(runs, conversion.count(records), kDefaultChunkSize, progress, fill);
   };
-  return OocSource{header.extent(), conversion.count(records), false, read_into};
+  return OocSource{header.extent(), conversion.count(records), false, conversion.depth != LasColorDepth::None,
+                   read_into};
 }
 
 // From some chunks spread over the file, or from its first points if it has no chunk table. Damage is left for the
@@ -131,7 +132,7 @@ Result<OocSource> open_compressed(const os::MappedFile& file, const LasHeaderInf
   auto chunks = decompressor.chunks(header.point_count).value_or(std::vector<laz::LazChunk>());
   if (!laz::check_chunks_cover(chunks, header.point_count)) chunks.clear();
   const LasConversion conversion{header, sample_color_depth(decompressor, chunks, header, progress)};
-  return OocSource{header.extent(), header.point_count, false,
+  return OocSource{header.extent(), header.point_count, false, conversion.depth != LasColorDepth::None,
                    LazReading{file, decompressor, std::move(chunks), conversion, progress}};
 }
 
@@ -169,7 +170,7 @@ Result<OocSource> open_e57_source(const fs::path& path, const Progress& progress
     };
     return append_in_blocks(runs, bulk.scan.record_count(), E57ScanDecoder::kBlockRecords, progress, fill);
   };
-  return OocSource{bulk->extent(), file.record_count(), true, read_into};
+  return OocSource{bulk->extent(), file.record_count(), true, bulk->scan.has_color(), read_into};
 }
 
 }  // namespace qeb

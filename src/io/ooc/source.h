@@ -14,6 +14,8 @@ struct OocSource : Extent {
   // Whether the index records the bounds of the points in place of those that the file declares.
   bool measures_bounds;
 
+  bool has_colours;  // As `PointCloud::has_colours`.
+
   // Appends every point, relative to the origin.
   std::function<Status(RunWriter&)> read_into;
 };

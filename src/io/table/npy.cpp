@@ -105,7 +105,7 @@ Result<PointCloud> read_npy(const fs::path& path, Progress& progress) {
   const auto color_at = [&](size_t row) {
     return has_color ? pack_clamped_color(array.triple(row, 3) * scale) : kBluishGrey;
   };
-  PointCloud cloud;
+  PointCloud cloud{.has_colours = has_color};
   cloud.origin = first_finite_position(array.rows, position_at);
   pack_records(cloud, array.rows, position_at, color_at);
   for (size_t column = first_attribute; column < array.columns; ++column) {

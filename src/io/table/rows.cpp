@@ -86,6 +86,7 @@ Result<PointCloud> collect_points_or_fail(PointRows rows, Progress& progress) {
   pack_records(
       cloud, rows.positions.size(), [&](size_t i) { return rows.positions[i]; },
       [&](size_t i) { return at_or(rows.colors, i, kNeutralGrey); });
+  cloud.has_colours = !rows.colors.empty();
   if (!rows.intensities.empty()) cloud.attributes.push_back({"Intensity", std::move(rows.intensities)});
   keep_finite_points(cloud);
   if (cloud.points.empty()) return fail("no points found");

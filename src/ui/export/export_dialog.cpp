@@ -72,6 +72,16 @@ void label_column_choices(App& app) {
   }
 }
 
+void colour_choice(App& app) {
+  const std::string_view why_none = why_no_export_colours(app);
+  if (why_none.empty()) {
+    gui::checkbox("RGB per point", app.settings.exp_colors);
+    return;
+  }
+  bool none = false;  // Shown unticked; the choice itself is kept for clouds that have colours.
+  gui::checkbox("RGB per point", none).disabled_because(why_none);
+}
+
 void settings_grid(App& app) {
   const auto grid = gui::grid("export settings");
   gui::label("Format");
@@ -79,7 +89,7 @@ void settings_grid(App& app) {
   gui::label("Points");
   gui::choice_combo("Points to export", kPointLimits, app.settings.exp_limit, {.width = 190, .caption = false});
   gui::label("Colours");
-  gui::checkbox("RGB per point", app.settings.exp_colors);
+  colour_choice(app);
   gui::label("Label columns");
   label_column_choices(app);
 }

@@ -30,9 +30,11 @@ class Cache : public testing::Test {
 };
 
 TEST_F(Cache, MapsBackTheSameStoreUntilTheSourceChanges) {
+  store.has_colours = false;
   must(save(source));
   const auto mapped = open_point_store_cache(source);
   ASSERT_TRUE(mapped);
+  EXPECT_FALSE(mapped->has_colours);
   EXPECT_TRUE(mapped->points.is_mapped());
   EXPECT_TRUE(std::ranges::equal(mapped->points.slice(), store.points.slice()));
   EXPECT_TRUE(std::ranges::equal(mapped->attributes.at(0).values.slice(), store.attributes[0].values.slice()));
@@ -48,13 +50,13 @@ TEST_F(Cache, MapsBackTheSameStoreUntilTheSourceChanges) {
 TEST_F(Cache, DamagedFilesArePassedOver) {
   must(save(source));
   const std::string sound = must(os::read_file(sidecar_cache_path(source)));
-  const size_t points_at = 88 + 56 * store.nodes.size();
+  const size_t points_at = 96 + 56 * store.nodes.size();
   const size_t columns_at = points_at + 16 * store.point_count;
   ASSERT_EQ(sound.size(), columns_at + 8 + 8 + 4 + 8 + 4 * store.point_count);
   EXPECT_TRUE(opens_with(sound + "trailing bytes"));
   for (size_t length = 0; length < sound.size(); ++length) ASSERT_FALSE(opens_with(sound.substr(0, length))) << length;
 
-  const size_t root_children_at = 80 + 24;
+  const size_t root_children_at = 88 + 24;
   const struct {
     const char* what;
     size_t offset;
@@ -62,8 +64,9 @@ TEST_F(Cache, DamagedFilesArePassedOver) {
   } cases[] = {{"magic", 0, 0},
                {"key", 8, 1},
                {"point count", 64, 39},
-               {"node count", 72, uint64_t{1} << 61},
-               {"node range", 80 + 16, uint64_t{41} << 32},
+               {"colour flag", 72, 2},
+               {"node count", 80, uint64_t{1} << 61},
+               {"node range", 88 + 16, uint64_t{41} << 32},
                {"child is its parent", root_children_at, 0xFFFFFFFF'00000000},
                {"child out of range", root_children_at, 0xFFFFFFFF'00001000},
                {"shared child", root_children_at, 0x00000001'00000001},
@@ -113,8 +116,8 @@ TEST_F(Cache, SyncedFoldersKeepTheirIndexElsewhere) {
 }
 
 TEST_F(Cache, PruningDropsOutdatedIndexesFirst) {
-  user_folder.write("qeb/lodcache/old.qebcache", "QEBCACH8..");
-  user_folder.write("qeb/lodcache/new.qebcache", "QEBCACH9");
+  user_folder.write("qeb/lodcache/old.qebcache", "QEBCACH9..");
+  user_folder.write("qeb/lodcache/new.qebcache", kIndexCacheMagic);
   user_folder.write("qeb/lodcache/new.qebnorm", "123");
   const fs::path other = user_folder.write("qeb/lodcache/notes.txt", "not ours");
   EXPECT_EQ(lod_cache_size(), 21u);

@@ -97,27 +97,35 @@ TEST_F(CloudWriters, ColumnNamesCannotBreakAHeader) {
   EXPECT_THAT(contents("a.csv"), StartsWith("x,y,z,class,\"a b\nend_header\",class_2,x_2,\"say \"\"1,2\"\"\"\n"));
 }
 
-TEST_F(CloudWriters, LasChoosesItsFormatByClassesAndReturns) {
+// Formats 2 and 7 carry colours; 0 and 6 are the same records without them.
+TEST_F(CloudWriters, LasChoosesItsFormatByClassesReturnsAndColours) {
   make_survey(2);
   cloud.label_columns.clear();
   const struct {
     float class_id, last_return;
-    int format;
-  } cases[] = {{31, 5, 2}, {32, 5, 7}, {31, 9, 7}};
+    bool with_colours;
+    int format, record_length;
+  } cases[] = {{31, 5, true, 2, 26},  {32, 5, true, 7, 36},  {31, 9, true, 7, 36},
+               {31, 5, false, 0, 20}, {32, 5, false, 6, 30}, {31, 9, false, 6, 30}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
     const float class_ids[] = {kNan, c.class_id - 0.2f}, returns[] = {1, c.last_return}, levels[] = {-4, 1234.5f};
     cloud.scalar_columns = {{"classification", class_ids}, {"Return_Number", returns}, {"intensity", levels}};
+    cloud.with_colours = c.with_colours;
     must(write_las(folder / "a.las", cloud));
 
     const std::string file = contents("a.las");
+    const bool legacy = c.format < 6;
     const size_t last = c.last_return - 1;
     EXPECT_EQ(file[104], c.format);
-    EXPECT_EQ(load_le<uint32_t>(&bytes_of(file)[c.format == 2 ? 111 + 4 * last : 255 + 8 * last]), 1u);
-    const uint8_t last_returns_byte = file[file.size() - (c.format == 2 ? 26 : 36) + 14];
-    EXPECT_EQ(last_returns_byte, c.format == 2 ? 5 | 5 << 3 : (last + 1) * 0x11);
+    EXPECT_EQ(load_le<uint16_t>(&bytes_of(file)[105]), c.record_length);
+    EXPECT_EQ(load_le<uint32_t>(&bytes_of(file)[legacy ? 111 + 4 * last : 255 + 8 * last]), 1u);
+    const uint8_t last_returns_byte = file[file.size() - c.record_length + 14];
+    EXPECT_EQ(last_returns_byte, legacy ? 5 | 5 << 3 : (last + 1) * 0x11);
     const PointCloud read = read_back("a.las");
     EXPECT_THAT(column(read, "classification"), ElementsAre(0, c.class_id));
     EXPECT_THAT(column(read, "intensity"), ElementsAre(0, 1235));
+    EXPECT_EQ(read.has_colours, c.with_colours);
   }
 }
 

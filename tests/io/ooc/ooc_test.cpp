@@ -65,19 +65,28 @@ TEST_F(OutOfCore, GivesThePointsOfTheInMemoryBuild) {
   auto without_table = must(compress_las(las));
   without_table.resize(without_table.size() - 12);
   points[0].position.x = points[5000].position.y = kNan;
-  const std::pair<std::string_view, std::vector<uint8_t>> kFiles[] = {
+  const struct {
+    std::string_view extension;
+    std::vector<uint8_t> file;
+    bool coloured = true;
+  } kFiles[] = {
       {"las", las},
       {"laz", must(compress_las(las, {700, true}))},
       {"laz", must(compress_las(las))},
       {"laz", without_table},
       {"e57", survey_e57(points).file()},
+      {"las", write_las(points, 6), false},
+      {"laz", must(compress_las(write_las(points, 1))), false},
+      {"e57", survey_e57(points, true, false).file(), false},
   };
-  for (const auto& [extension, file] : kFiles) {
-    SCOPED_TRACE(extension);
+  for (const auto& [extension, file, coloured] : kFiles) {
+    SCOPED_TRACE(fmt::format("{}, {}", extension, coloured ? "coloured" : "colourless"));
     const PointStore expected = must(build_point_store(cloud(extension, file)));
     Progress progress;
     const PointStore store = must(build_store_out_of_core(write(extension, file), progress)).value();
     EXPECT_TRUE(store.points.is_mapped());
+    EXPECT_EQ(store.has_colours, coloured);
+    EXPECT_EQ(expected.has_colours, coloured);
     EXPECT_EQ(store.origin, expected.origin);
     EXPECT_LT(glm::distance(store.bounds_min, expected.bounds_min), 1e-3);
     EXPECT_TRUE(multiset_of(store) == multiset_of(expected));
