@@ -62,6 +62,8 @@ std::vector<std::array<float, 6>> multiset_of(const PointStore& store) {
 TEST_F(OutOfCore, GivesThePointsOfTheInMemoryBuild) {
   auto points = survey(70'000);
   const auto las = write_las(points, 3);
+  const auto colourless_las = write_las(points, 6);
+  const auto colourless_laz = must(compress_las(write_las(points, 1)));
   auto without_table = must(compress_las(las));
   without_table.resize(without_table.size() - 12);
   points[0].position.x = points[5000].position.y = kNan;
@@ -75,8 +77,8 @@ TEST_F(OutOfCore, GivesThePointsOfTheInMemoryBuild) {
       {"laz", must(compress_las(las))},
       {"laz", without_table},
       {"e57", survey_e57(points).file()},
-      {"las", write_las(points, 6), false},
-      {"laz", must(compress_las(write_las(points, 1))), false},
+      {"las", colourless_las, false},
+      {"laz", colourless_laz, false},
       {"e57", survey_e57(points, true, false).file(), false},
   };
   for (const auto& [extension, file, coloured] : kFiles) {
