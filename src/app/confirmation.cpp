@@ -21,7 +21,7 @@ void clear_index_cache(App& app) {
 struct Performer {
   App& app;
 
-  void operator()(const pending::Open& open) const { start_load(app, open.path, LoadAs::ConfirmedScene); }
+  void operator()(const pending::Open& open) const { start_load(app, open.path, LoadAs::Scene, IfUnsaved::Discard); }
   void operator()(const pending::OpenProject& open) const { open_project(app, open.path, IfUnsaved::Discard); }
   void operator()(const pending::OpenDemo& demo) const {
     open_demo_scene(app, demo.scene, demo.requested_at, IfUnsaved::Discard);

@@ -95,8 +95,54 @@ TEST_F(Projects, EverythingRecordedComesBack) {
 
   ASSERT_TRUE(os::remove_file(first_layer));
   reopen();
-  EXPECT_THAT(app.messages.notice.value().text, HasSubstr("1 comparison layer(s)"));
+  EXPECT_THAT(app.messages.notice.value().text, HasSubstr("1 comparison layer from this project is missing"));
   EXPECT_EQ(scene.comparison_layers.at(0).store->points.slice()[5], placed_point);
+}
+
+TEST_F(Projects, TheMissingLayersAreNamedAndKept) {
+  std::vector<fs::path> layers;
+  for (int i = 0; i < 5; ++i) {
+    layers.push_back(folder.write(fmt::format("layer{}.xyz", i), survey_text({500100.0 + i, 4000000, 10})));
+    load(layers.back(), LoadAs::Layer);
+  }
+  save_project(app, project);
+  const auto name = [&](int i) { return os::absolute_path(layers[i]).native(); };
+  const std::pair<int, std::string> cases[] = {
+      {1, fmt::format("1 comparison layer from this project is missing and kept in it: {}.", name(0))},
+      {3, fmt::format("3 comparison layers from this project are missing and kept in it: {}, {}, {}.", name(0), name(1),
+                      name(2))},
+      {5, fmt::format("5 comparison layers from this project are missing and kept in it: {}, {}, {} and 2 more.",
+                      name(0), name(1), name(2))},
+  };
+  for (const auto& [missing, message] : cases) {
+    for (int i = 0; i < missing; ++i) fs::rename(layers[i], layers[i].native() + ".away");
+    reopen();
+    EXPECT_EQ(app.messages.notice.value().text, message);
+    EXPECT_EQ(app.scene.kept_layers.size(), size_t(missing));
+    for (int i = 0; i < missing; ++i) fs::rename(layers[i].native() + ".away", layers[i]);
+  }
+}
+
+// As when the last session classified with another model.
+TEST_F(Projects, TheModelAndTheVocabularyFollowTheProjectsClasses) {
+  const std::pair<ClassModel, TaxonomyTemplate> cases[] = {{ClassModel::Indoor, TaxonomyTemplate::Indoor},
+                                                           {ClassModel::StreetscapeDev, TaxonomyTemplate::Streetscape}};
+  for (const auto& [model, vocabulary] : cases) {
+    app.scene.labels.class_kind = model;
+    save_project(app, project);
+    install(test::clustered_cloud(1));
+    app.settings = {.class_variant = ClassModel::PowerlineDev};
+    app.settings.taxonomy.set_template(TaxonomyTemplate::Powerlines);
+    load(project);
+    EXPECT_EQ(app.settings.class_variant, model);
+    EXPECT_EQ(app.settings.taxonomy.class_template, vocabulary);
+  }
+  app.scene.labels.class_labels = nullptr;
+  app.scene.labels.class_kind = ClassModel::Indoor;
+  save_project(app, project);
+  app.settings.class_variant = ClassModel::OutdoorLidar;
+  load(project);
+  EXPECT_EQ(app.settings.class_variant, ClassModel::OutdoorLidar) << "a project without classes leaves the choice";
 }
 
 TEST_F(Projects, LabelsThatDoNotFitAreNeitherBoundNorOverwritten) {
@@ -225,7 +271,7 @@ TEST_F(Projects, AFailedOrUntimelySaveKeepsTheOldFile) {
     save_project(app, project);
     EXPECT_THAT(app.messages.status_line, testing::StartsWith("Could not save the project: writing "));
   }
-  start_load(app, folder.write("bad.las", "not a scan"), LoadAs::ConfirmedScene);
+  start_load(app, folder.write("bad.las", "not a scan"), LoadAs::Scene, IfUnsaved::Discard);
   save_project(app, project);
   EXPECT_EQ(app.messages.status_line, "A dataset is already loading…");
   finish_jobs([&] { poll_loader(app, 0); });

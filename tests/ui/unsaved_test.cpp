@@ -218,5 +218,38 @@ TEST_F(UnsavedWork, ADemoScenesWorkCanOnlyBeDiscarded) {
   EXPECT_THAT(layer_names(), ElementsAre("other.xyz"));
 }
 
+// A layer whose file is gone for good can be left out of the project, which is then unsaved until the next save.
+TEST_F(UnsavedWork, AForgottenKeptLayerIsUnsavedUntilSaved) {
+  const fs::path layer = files.write("layer.xyz", survey_text());
+  start_load(app, layer, LoadAs::Layer);
+  finish_jobs();
+  save_with_ctrl_s();
+  fs::rename(layer, files / "away.xyz");
+  open_project();
+  finish_jobs();
+  ASSERT_TRUE(ui.shows("1 project layer not loaded · kept"));
+  EXPECT_TRUE(ui.shows_text_containing("missing and kept in it: " + layer.native()));
+  EXPECT_FALSE(has_unsaved_changes(app));
+  EXPECT_THAT(ui.item({"Forget", "Scene"}).tip, testing::HasSubstr("layer.xyz"));
+
+  ui.click({"Forget", "Scene"});
+  EXPECT_EQ(status(), "Forgot the layer layer.xyz: the project's next save leaves it out.");
+  EXPECT_TRUE(app.scene.kept_layers.empty());
+  EXPECT_FALSE(ui.shows_text_containing("not loaded"));
+  EXPECT_FALSE(ui.shows_text_containing("missing and kept")) << "the message bar says so no longer";
+  EXPECT_TRUE(has_unsaved_changes(app));
+  file_open();
+  EXPECT_TRUE(ui.shows(std::string(kQuestion)));
+  ui.click("Cancel");
+
+  save_with_ctrl_s();
+  EXPECT_FALSE(has_unsaved_changes(app));
+  fs::rename(files / "away.xyz", layer);
+  open_project();
+  finish_jobs();
+  EXPECT_THAT(layer_names(), ElementsAre("site.xyz")) << "the layer is no longer the project's";
+  EXPECT_TRUE(app.scene.kept_layers.empty());
+}
+
 }  // namespace
 }  // namespace qeb

@@ -38,11 +38,13 @@ bool refuse_while_loading(App& app) {
   return app.loader.running();
 }
 
-void start_load(App& app, const fs::path& path, LoadAs load_as) {
-  if (is_project_path(path)) return open_project(app, path);
+void start_load(App& app, const fs::path& path, LoadAs load_as, IfUnsaved if_unsaved) {
+  if (is_project_path(path)) return open_project(app, path, if_unsaved);
   if (refuse_while_loading(app)) return;
   if (file_kind(path) == FileKind::Unknown) return app.messages.notify_error("Unsupported file type: {}", path);
-  if (load_as == LoadAs::Scene && has_unsaved_changes(app)) return request_confirmation(app, pending::Open{path});
+  if (load_as == LoadAs::Scene && if_unsaved == IfUnsaved::Ask && has_unsaved_changes(app)) {
+    return request_confirmation(app, pending::Open{path});
+  }
 
   Loader& loader = app.loader = {.load_path = path,
                                  .load_name = display_name(path, "cloud"),

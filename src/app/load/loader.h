@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/confirmation.h"
 #include "app/jobs/job_slot.h"
 #include "base/channel.h"
 
@@ -24,13 +25,13 @@ struct Loader {
 };
 
 enum class LoadAs {
-  Scene,           // Asks first if that would lose labels which were never saved.
-  ConfirmedScene,  // Does not ask.
-  Layer,           // The scene, if there is none yet.
+  Scene,  // In place of the scene.
+  Layer,  // Beside the scene, or as the scene if there is none yet.
 };
 
-// A project file is opened as a project, however it is asked for.
-void start_load(App& app, const fs::path& path, LoadAs load_as = LoadAs::Scene);
+// A project file is opened as a project, however it is asked for. Replacing a scene with changes that no project holds
+// asks first, unless `if_unsaved` says to discard them.
+void start_load(App& app, const fs::path& path, LoadAs load_as = LoadAs::Scene, IfUnsaved if_unsaved = IfUnsaved::Ask);
 
 // Installs the latest preview and the result of the running load, if they have arrived.
 void poll_loader(App& app, double now);

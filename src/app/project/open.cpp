@@ -18,6 +18,7 @@ struct OpeningProject {
   fs::path path;
   ProjectData data;
   std::deque<int32_t> layer_slots;  // Of the layers still to arrive; the first may be loading.
+  std::string missing_layers_notice;
 };
 
 namespace {
@@ -88,6 +89,8 @@ void bind_labels(App& app, const ProjectData& project) {
   if (project.class_labels) {
     labels.class_kind = model_from_key(manifest.class_kind);
     labels.set_classes(project.class_labels);
+    // The model that made the classes, so that Classify goes on with it.
+    app.settings.class_variant = labels.class_kind;
     app.settings.taxonomy.set_template(model_info(labels.class_kind).class_template);
   }
   labels.instance_labels = project.inst_labels;
@@ -183,6 +186,24 @@ std::deque<int32_t> loadable_layer_slots(std::span<const std::string> layers) {
   return slots;
 }
 
+// Names the first few of the layers that will not load, which the project keeps, and counts the rest. Returns the
+// warning, if there is one.
+std::string warn_of_missing_layers(Messages& messages, std::span<const std::string> layers,
+                                   const std::deque<int32_t>& slots) {
+  constexpr size_t kNamedLayers = 3;
+  std::vector<std::string_view> missing;
+  for (int32_t slot = 0; slot < std::ssize(layers); ++slot) {
+    if (std::ranges::count(slots, slot) == 0) missing.push_back(layers[slot]);
+  }
+  if (missing.empty()) return "";
+  const size_t named = std::min(missing.size(), kNamedLayers);
+  const std::string more = missing.size() > named ? fmt::format(" and {} more", missing.size() - named) : "";
+  messages.notify_warning("{} comparison layer{} from this project {} missing and kept in it: {}{}.", missing.size(),
+                          missing.size() == 1 ? "" : "s", missing.size() == 1 ? "is" : "are",
+                          fmt::join(std::span(missing).first(named), ", "), more);
+  return messages.status_line;
+}
+
 }  // namespace
 
 void open_project(App& app, const fs::path& path, IfUnsaved if_unsaved) {
@@ -202,11 +223,9 @@ void open_project(App& app, const fs::path& path, IfUnsaved if_unsaved) {
   }
 
   auto slots = loadable_layer_slots(data->manifest.layers);
-  const size_t missing = data->manifest.layers.size() - slots.size();
-  start_load(app, source, LoadAs::ConfirmedScene);
-  app.loader.project = std::make_shared<OpeningProject>(path, *std::move(data), std::move(slots));
-  if (missing > 0)
-    app.messages.notify_warning("{} comparison layer(s) from this project are missing and were skipped.", missing);
+  start_load(app, source, LoadAs::Scene, IfUnsaved::Discard);
+  std::string warning = warn_of_missing_layers(app.messages, data->manifest.layers, slots);
+  app.loader.project = std::make_shared<OpeningProject>(path, *std::move(data), std::move(slots), std::move(warning));
 }
 
 void apply_pending_project(App& app, std::shared_ptr<OpeningProject> project) {
@@ -223,6 +242,7 @@ void apply_pending_project(App& app, std::shared_ptr<OpeningProject> project) {
   if (scene.store) restore_saved_placement(app, manifest, SavedPlacement::kPrimarySlot, scene.items.front().id);
   restore_labels(app, *project);
   keep_missing_layers(scene, *project);
+  scene.missing_layers_notice = project->missing_layers_notice;
   scene.saved = saved_content_of(scene);
   restore_saved_view(scene, manifest.view);
   recolour_points(app);
@@ -246,6 +266,17 @@ void resume_project_layers(App& app, std::shared_ptr<OpeningProject> project, bo
     keep_layer(scene, manifest, slot);
   }
   load_next_layer(app, std::move(project));
+}
+
+void forget_kept_layer(App& app, size_t index) {
+  std::vector<KeptLayer>& kept = app.scene.kept_layers;
+  if (index >= kept.size()) return;
+  const std::string name = display_name(kept[index].path, kept[index].path.native());
+  kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(index));
+  // It named this one as kept.
+  const std::string& named = app.scene.missing_layers_notice;
+  if (auto& notice = app.messages.notice; notice && !named.empty() && notice->text == named) notice.reset();
+  app.messages.status("Forgot the layer {}: the project's next save leaves it out.", name);
 }
 
 void end_failed_project_load(App& app, std::shared_ptr<OpeningProject> project, FailedLoad load) {

@@ -49,6 +49,9 @@ struct FailedLoad {
   bool cancelled = false;
 };
 
+// Leaves a layer that did not load out of the project from its next save on, as any other change of the user's.
+void forget_kept_layer(App& app, size_t index);
+
 // For the loader: a load of the project failed or was cancelled. A layer that did not come is kept for the next save,
 // and after a failure the layers that follow it still load.
 void end_failed_project_load(App& app, std::shared_ptr<OpeningProject> project, FailedLoad load);

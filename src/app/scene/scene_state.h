@@ -130,7 +130,8 @@ struct SceneState {
   std::vector<ComparisonLayer> comparison_layers;
   std::map<uint64_t, Placement> layer_placements;  // By item id.
   std::vector<KeptLayer> kept_layers;
-  size_t chosen_reference = 0;  // The layer that the next comparison measures against.
+  std::string missing_layers_notice;  // The warning that named the layers of the project that were missing.
+  size_t chosen_reference = 0;        // The layer that the next comparison measures against.
 
   Labels labels;
   DerivedResults derived;

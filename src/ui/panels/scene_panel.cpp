@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "app/placing/placing.h"
+#include "app/project/project.h"
 #include "app/scene/layers.h"
 #include "base/display.h"
 #include "core/colour/palette.h"
@@ -72,7 +73,22 @@ void layer_ui(App& app, const SceneItem& item, size_t position) {
   }
 }
 
-void kept_layers_ui(std::span<const KeptLayer> kept) {
+// One of them, which may be forgotten when its file is gone for good.
+void kept_layer_row(App& app, const KeptLayer& layer, size_t index) {
+  const gui::Scope row = gui::row({.spacing = 4, .height = 19});
+  if (auto right = gui::right_aligned()) {
+    if (gui::button("Forget").small().tip(
+            fmt::format("Leave {} out of the project from its next save, as if it had never been added. The file "
+                        "itself is not touched.",
+                        layer.path.native()))) {
+      forget_kept_layer(app, index);
+    }
+  }
+  gui::label(display_name(layer.path, layer.path.native())).size(10.5f).muted().tip(layer.path.native());
+}
+
+void kept_layers_ui(App& app) {
+  const std::vector<KeptLayer>& kept = app.scene.kept_layers;
   if (kept.empty()) return;
   std::string paths;
   for (const KeptLayer& layer : kept) paths += fmt::format("\n{}", layer.path.native());
@@ -83,6 +99,10 @@ void kept_layers_ui(std::span<const KeptLayer> kept) {
                        "again:{}",
                        kept.size() == 1 ? "this layer" : "these layers", kept.size() == 1 ? "its" : "their",
                        kept.size() == 1 ? "it can" : "they can", paths));
+  const gui::Scope rows = gui::indented(kDetailIndent);
+  // A copy, since forgetting one changes the list.
+  size_t index = 0;
+  for (const KeptLayer& layer : std::vector(kept)) kept_layer_row(app, layer, index++);
 }
 
 void layers_ui(App& app) {
@@ -95,7 +115,7 @@ void layers_ui(App& app) {
   // A copy, since a row's action may change the list.
   size_t position = 0;
   for (const SceneItem& item : std::vector(app.scene.items)) layer_ui(app, item, position++);
-  kept_layers_ui(app.scene.kept_layers);
+  kept_layers_ui(app);
 }
 
 void paint_glow(const gui::Painter& painter, gui::Rect rect, float radius) {
