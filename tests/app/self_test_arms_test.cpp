@@ -175,17 +175,92 @@ TEST_F(SelfTestArms, ADeliveredRegistrationIsCheckedBeforeTheNextAction) {
   cancel_all_jobs();
 }
 
-TEST_F(SelfTestArms, OnlyAFileMakesAProjectRoundTrip) {
+TEST_F(SelfTestArms, OnlyAFileMakesAProject) {
   open_demo_scene(app, DemoScene::TerrainCity, 0);
   finish_jobs([&] { poll_loader(app, 0); });
   EXPECT_EQ(run(chaos::check_project_round_trip), std::nullopt);
-  EXPECT_EQ(count().project_round_trips, 0u);
+  EXPECT_FALSE(os::is_regular_file(turn().file("qebproj")));
 
   load(building_file());
   EXPECT_EQ(run(chaos::check_project_round_trip), std::nullopt);
-  EXPECT_EQ(count().project_round_trips, 1u);
   EXPECT_TRUE(os::is_regular_file(turn().file("qebproj")));
   finish_jobs([&] { poll_loader(app, 0); });
+}
+
+// A round trip counts only once the project is back, with every label, class and placement that was saved.
+TEST_F(SelfTestArms, ARoundTripFindsWhatDidNotComeBack) {
+  const fs::path file = building_file();
+  load(file);
+  load(file, LoadAs::Layer);
+  SceneState& scene = app.scene;
+  std::vector<uint32_t> segments(scene.point_count());
+  for (size_t i = 0; i < segments.size(); ++i) segments[i] = i % 7;
+  scene.labels.set_segments(share(segments), 7);
+  scene.labels.set_classes(share(std::vector<uint8_t>(segments.begin(), segments.end())));
+  scene.labels.class_kind = app.settings.class_variant = ClassModel::OutdoorLidar;
+  scene.labels.class_layers.set_hidden(3, true);
+  apply_layer_placement(app, scene.items[0].id, {.translate = {1, 0, 0}, .yaw_deg = 5});
+  apply_layer_placement(app, scene.items[1].id, {.translate = {0, 2, 0}, .yaw_deg = 30});
+  const SceneState* reopened = &app.scene;
+  const auto primary = [&] { return reopened->items.at(0).id; };
+
+  // Arm 25 with a generator whose next draw does, or does not, reopen the project.
+  const auto save = [&](bool reopens) {
+    uint64_t seed = 1;
+    for (uint64_t next = seed; (xorshift64(next) & 1) == reopens; next = seed += 2) {
+    }
+    app.chaos->chaos_rng = seed;
+    EXPECT_EQ(run(chaos::check_project_round_trip), std::nullopt);
+  };
+  save(false);
+  EXPECT_EQ(run(chaos::check_reopened_project), std::nullopt);
+  EXPECT_EQ(count().project_round_trips, 0u) << "saved and not opened";
+
+  const std::string building = must(os::read_file(file));
+  must(os::write_file(file, "not a scan"));
+  save(true);
+  finish_jobs([&] { poll_loader(app, 0); });
+  EXPECT_TRUE(app.messages.status_line.starts_with("Failed to load")) << app.messages.status_line;
+  must(os::write_file(file, building));
+  EXPECT_EQ(run(chaos::check_reopened_project), std::nullopt);
+  EXPECT_EQ(count().project_round_trips, 0u) << "its source failed to load";
+
+  using Break = std::function<void()>;
+  const std::pair<Break, std::optional<std::string>> cases[] = {
+      {[] {}, std::nullopt},
+      {[&] { app.scene.labels.set_segments(share(std::vector<uint32_t>(segments.size(), 1)), 7); },
+       "a reopened project holds other segments than it saved"},
+      {[&] { app.scene.labels.class_labels = nullptr; }, "a reopened project holds other classes than it saved"},
+      {[&] { app.scene.labels.class_kind = ClassModel::Indoor; },
+       "a reopened project's classes are of another model (left: indoor, right: outdoor-lidar)"},
+      {[&] { app.settings.class_variant = ClassModel::PowerlineDev; },
+       "the chosen model is not the one that made the reopened classes (left: powerline-dev, right: outdoor-lidar)"},
+      {[&] { app.scene.labels.class_layers.set_hidden(3, false); },
+       "a reopened project hides or locks other classes than it saved"},
+      {[&] { app.scene.layer_placements.at(primary()).yaw_deg = 6; },
+       "the primary cloud came back from a project moved 1.000, 0.000, 0.000 m · yaw 6.00° where it was saved moved "
+       "1.000, 0.000, 0.000 m · yaw 5.00°"},
+      {[&] { app.scene.layer_placements.erase(app.scene.comparison_layers.at(0).item_id); },
+       fmt::format("the layer {} came back not moved where it was saved moved 0.000, 2.000, 0.000 m · yaw 30.00°",
+                   file)},
+  };
+  for (const auto& [damage, message] : cases) {
+    const uint64_t trips = count().project_round_trips;
+    save(true);
+    finish_jobs([&] { poll_loader(app, 0); });
+    ASSERT_EQ(app.scene.comparison_layers.size(), 1u);
+    damage();
+    EXPECT_EQ(run(chaos::check_reopened_project), message);
+    EXPECT_EQ(count().project_round_trips, trips + !message);
+    app.chaos->reopening.reset();
+    // What the next round trip saves.
+    app.settings.class_variant = app.scene.labels.class_kind = ClassModel::OutdoorLidar;
+    app.scene.labels.set_segments(share(segments), 7);
+    app.scene.labels.set_classes(share(std::vector<uint8_t>(segments.begin(), segments.end())));
+    app.scene.labels.class_layers.set_hidden(3, true);
+    apply_layer_placement(app, primary(), {.translate = {1, 0, 0}, .yaw_deg = 5});
+    apply_layer_placement(app, app.scene.comparison_layers.at(0).item_id, {.translate = {0, 2, 0}, .yaw_deg = 30});
+  }
 }
 
 TEST_F(SelfTestArms, TheRunComesBackToItsFileAfterAConversion) {

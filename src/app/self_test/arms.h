@@ -68,6 +68,9 @@ void move_polygon_corner(Turn& turn);
 // graph_arms.cpp
 void check_scene_graph_or_mesh(Turn& turn);
 void check_project_round_trip(Turn& turn);
+// The checks of the project round trip, on the project that it opened, in the first frame after its source has come
+// back and after each of its layers: before anything could change them.
+void check_reopened_project(Turn& turn);
 
 // file_arms.cpp
 // Starts loading QEB_CHAOS_FILE as the layer, if it is set, no layer is there and the loader is free.

@@ -152,6 +152,7 @@ void stay_on_home_file(Turn& turn) {
 
 void take_actions(Turn& turn) {
   check_delivered_registration(turn);
+  check_reopened_project(turn);
   stay_on_home_file(turn);
 
   OrbitCamera& camera = turn.app.view.camera;

@@ -4,6 +4,7 @@
 // it goes, and ends with "CHAOS OK" or a panic. It takes the same actions as the interface; nothing is mocked.
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 #include "base/format.h"
@@ -11,6 +12,10 @@
 namespace qeb {
 
 struct App;
+
+namespace chaos {
+struct Reopening;
+}
 
 // How often the rarer actions were really taken, which tells whether a run reached them.
 struct ChaosCounters {
@@ -21,8 +26,9 @@ struct ChaosCounters {
   uint64_t reports = 0;
   uint64_t exports = 0;
   uint64_t relabel_checks = 0;
-  uint64_t project_round_trips = 0;  // Projects saved from the scene's file, and their spaces checked.
-  uint64_t self_registrations = 0;   // Registrations of a file onto itself whose result was checked.
+  // Projects saved from the scene's file and opened again, whose labels, classes and placements came back as saved.
+  uint64_t project_round_trips = 0;
+  uint64_t self_registrations = 0;  // Registrations of a file onto itself whose result was checked.
 };
 
 struct ChaosRun {
@@ -34,11 +40,12 @@ struct ChaosRun {
   std::optional<double> chaos_deadline;
   uint32_t chaos_actions = 0;
   ChaosCounters counters;
-  fs::path folder;                     // Private to the run, for the files that it writes.
-  std::optional<fs::path> home_file;   // The first file that the run saw as the scene; it comes back to it.
-  bool coming_home = false;            // Its file is loading again, and the layer is to follow.
-  bool registers_onto_itself = false;  // The latest registration was of two unmoved copies of one file.
-  bool registration_checked = false;   // Its result has been checked.
+  fs::path folder;                              // Private to the run, for the files that it writes.
+  std::optional<fs::path> home_file;            // The first file that the run saw as the scene; it comes back to it.
+  bool coming_home = false;                     // Its file is loading again, and the layer is to follow.
+  bool registers_onto_itself = false;           // The latest registration was of two unmoved copies of one file.
+  bool registration_checked = false;            // Its result has been checked.
+  std::shared_ptr<chaos::Reopening> reopening;  // Of the project that was saved last, until it is back or given up.
 
   // For QEB_CHAOS_TRACE.
   std::optional<std::chrono::steady_clock::time_point> chaos_frame_time;
