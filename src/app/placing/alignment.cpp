@@ -56,6 +56,10 @@ Placement composed(Placement placement, const RigidTransform& motion) {
 
 std::string alignment_doubt(const FitCheck& check) {
   constexpr std::string_view kAdvice = "Move the layer closer by hand and align again.";
+  if (!check.judged()) {
+    return fmt::format("The fit looks wrong: too little of the layer found the reference to judge the fit. {}",
+                       kAdvice);
+  }
   if (!check.covers()) {
     return fmt::format("The fit looks wrong: only {:.0f} % of the layer lies on the reference. {}",
                        check.on_reference * 100, kAdvice);

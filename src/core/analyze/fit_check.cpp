@@ -119,10 +119,7 @@ FitCheck check_fit(std::span<const Vec3> samples, const BucketGrid& reference, c
   FitCheck check{.spacing = std::max(typical_spacing(reference), kLeastSpacing),
                  .expected = std::clamp(overlap, 0.0f, 1.0f)};
   check.restart_limit = kRestartSpacings * check.spacing;
-  if (samples.size() <= kPatchNeighbours || reference.size() <= kPatchNeighbours) {
-    check.restart_shift = kInfinity;
-    return check;
-  }
+  if (samples.size() <= kPatchNeighbours || reference.size() <= kPatchNeighbours) return check;
 
   const auto placed = parallel_map(samples.size(), [&](size_t i) { return fit.apply(samples[i]); });
   const BucketGrid layer(placed);

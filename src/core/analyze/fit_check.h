@@ -7,20 +7,24 @@
 // lies on the reference, and whether the fit stays where it is when it is started again from there (after Gelfand et
 // al., "Geometrically stable sampling for the ICP algorithm", 2003).
 
+#include <cmath>
 #include <span>
 
+#include "base/numeric.h"
 #include "core/analyze/bucket_grid.h"
 #include "core/analyze/rigid_transform.h"
 
 namespace qeb {
 
+// A check that was never run, or that had too little to judge, leaves its restart shift infinite, so the fit it
+// describes is not trusted.
 struct FitCheck {
-  float spacing = 0;        // The typical distance between neighbouring reference points, in metres.
-  float on_reference = 0;   // The share of the layer that the fit laid within a few spacings of the reference.
-  float holding = 0;        // The least such share over the motions that the layer could still make.
-  float expected = 0;       // The share that the overlap setting expects.
-  float restart_shift = 0;  // How far a restarted fit moved the layer further, RMS, in metres.
-  float restart_limit = 0;  // The restart shift beyond which the fit is unstable, in metres.
+  float spacing = 0;                // The typical distance between neighbouring reference points, in metres.
+  float on_reference = 0;           // The share of the layer that the fit laid within a few spacings of the reference.
+  float holding = 0;                // The least such share over the motions that the layer could still make.
+  float expected = 0;               // The share that the overlap setting expects.
+  float restart_shift = kInfinity;  // How far a restarted fit moved the layer further, RMS, in metres.
+  float restart_limit = 0;          // The restart shift beyond which the fit is unstable, in metres.
 
   // A right fit lays at least this share of what the overlap setting expects onto the reference, and holds in every
   // direction at least this share of what it lays there.
@@ -29,6 +33,8 @@ struct FitCheck {
   bool covers() const { return on_reference >= kLeastShare * expected; }
   bool holds() const { return holding >= kLeastShare * on_reference; }
   bool stable() const { return restart_shift <= restart_limit; }
+  // Whether the check was run on enough of the layer to judge it.
+  bool judged() const { return std::isfinite(restart_shift); }
   bool trusted() const { return covers() && holds() && stable(); }
 };
 

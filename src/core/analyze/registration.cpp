@@ -164,7 +164,7 @@ CheckedRegistration checked_fit(const Registration& start, std::span<const Vec3>
   const float overlap = clamped_overlap(settings.overlap);
   CheckedRegistration checked{
       .registration = iterate(start, moved(samples, start), reference, settings, progress, runs),
-      .check = {.expected = overlap, .restart_shift = kInfinity}};
+      .check = {.expected = overlap}};
   const Registration& fit = checked.registration;
   if (fit.iterations > start.iterations && !progress.cancelled()) {
     const Registration restarted = iterate(fit, moved(samples, fit), reference, settings, progress, runs);
@@ -210,8 +210,7 @@ std::optional<CheckedRegistration> register_and_check(PositionView moving, Posit
   constexpr size_t kEvenSamples = 4096;
   constexpr uint64_t kRuns = 5;
   progress.total = Progress::kPerMille;
-  CheckedRegistration checked{.registration = {seed},
-                              .check = {.expected = clamped_overlap(settings.overlap), .restart_shift = kInfinity}};
+  CheckedRegistration checked{.registration = {seed}, .check = {.expected = clamped_overlap(settings.overlap)}};
   if (moving.size() >= kMinPairs && reference.size() >= kMinPairs) {
     const BucketGrid grid = build_bucket_grid(reference);
     const auto samples = take_samples(moving, {}, settings.samples);

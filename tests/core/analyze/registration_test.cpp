@@ -268,9 +268,28 @@ TEST(FitCheck, AFitThatMovesOnWhenStartedAgainIsUnstable) {
   const FitCheck moved_on = check_fit(room, grid, {}, {.translation = {0, 4 * same.spacing, 0}}, 0.8f);
   EXPECT_NEAR(moved_on.restart_shift, 4 * same.spacing, 1e-5);
   EXPECT_FALSE(moved_on.stable() || moved_on.trusted());
+}
 
+// Whatever builds a check without running it, or runs it on too little to judge, leaves the fit untrusted.
+TEST(FitCheck, AFitThatWasNeverJudgedIsNotTrusted) {
+  const std::vector<Vec3> room = scan_room(1);
   const std::vector<Vec3> few(room.begin(), room.begin() + 10);
-  EXPECT_FALSE(check_fit(few, grid, {}, {}, 0.8f).trusted());
+  const BucketGrid grid(room);
+  Progress progress;
+  const auto checked = [&](std::span<const Vec3> moving, const RigidTransform& start) {
+    return register_and_check(moving, room, start, {}, progress).value().check;
+  };
+  const std::pair<std::string_view, FitCheck> cases[] = {
+      {"built and never run", FitCheck{}},
+      {"run on ten samples", check_fit(few, grid, {}, {}, 0.8f)},
+      {"a layer of two points", checked(std::span(room).first(2), {})},
+      {"a layer too far off to pair", checked(room, {.translation = {0, 0, 500}})},
+  };
+  for (const auto& [name, check] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(check.trusted());
+    EXPECT_FALSE(check.stable());
+  }
 }
 
 TEST(SplatMerge, RegisteredSplatsMoveAndTurn) {
