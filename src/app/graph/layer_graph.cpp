@@ -6,14 +6,6 @@
 #include "core/store/unpack.h"
 
 namespace qeb {
-namespace {
-
-// The closest fit must be closer than the next by this factor and this many metres to settle the reading; between
-// two readings of one building, the wrong one leaves every wall that it does not repeat exactly a little apart.
-constexpr float kDecisiveFitRatio = 1.5f;
-constexpr float kDecisiveFitMetres = 0.001f;
-
-}  // namespace
 
 std::optional<DescribedGraph> graph_of_layer(const PointStore& layer, Vec3 up) {
   Progress unwatched;
@@ -29,17 +21,14 @@ std::optional<GraphMotion> reading_the_points_prefer(const PointStore& layer, co
                                                      const GraphMatch& match) {
   std::vector<GraphMotion> readings{{match.rotation, match.translation}};
   readings.insert(readings.end(), match.rivals.begin(), match.rivals.end());
-  std::vector<std::pair<float, size_t>> fits;
+  std::vector<CheckedRegistration> fits;
   Progress unwatched;
-  for (size_t i = 0; i < readings.size(); ++i) {
-    const RigidTransform start{readings[i].rotation, readings[i].translation};
-    const auto fit = register_points(layer.points.slice(), scene.points.slice(), start, {}, unwatched);
-    if (fit && std::isfinite(fit->rms)) fits.emplace_back(fit->rms, i);
+  for (const GraphMotion& reading : readings) {
+    const RigidTransform start{reading.rotation, reading.translation};
+    fits.push_back(register_and_check(layer.points.slice(), scene.points.slice(), start, {}, unwatched).value());
   }
-  std::ranges::sort(fits);
-  const bool decisive =
-      fits.size() == 1 || (fits.size() > 1 && fits[1].first >= kDecisiveFitRatio * fits[0].first + kDecisiveFitMetres);
-  return decisive ? std::optional(readings[fits[0].second]) : std::nullopt;
+  const auto preferred = preferred_fit(fits);
+  return preferred && preferred->decisive ? std::optional(readings[preferred->index]) : std::nullopt;
 }
 
 }  // namespace qeb

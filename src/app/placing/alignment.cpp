@@ -24,21 +24,17 @@ std::vector<RigidTransform> seeds_from_graphs(const SceneState& scene, const Poi
   return seeds;
 }
 
-// Of the fits from every start, the closest of those that pass their check, or of all when none does; none when
-// cancelled.
+// Of the fits from every start, the one that `preferred_fit` keeps; none when cancelled.
 std::optional<CheckedRegistration> register_from(PositionView layer, PositionView primary,
                                                  std::span<const RigidTransform> starts,
                                                  const RegistrationSettings& settings, Progress& progress) {
-  const auto rank = [](const CheckedRegistration& found) {
-    return std::pair(!found.check.trusted(), total_order_key(found.registration.rms));
-  };
-  std::optional<CheckedRegistration> best;
+  std::vector<CheckedRegistration> fits;
   for (const RigidTransform& start : starts) {
-    const auto found = register_and_check(layer, primary, start, settings, progress);
+    auto found = register_and_check(layer, primary, start, settings, progress);
     if (!found) return std::nullopt;
-    if (!best || rank(*found) < rank(*best)) best = found;
+    fits.push_back(std::move(*found));
   }
-  return best;
+  return std::move(fits[preferred_fit(fits).value().index]);
 }
 
 // `placement` followed by `motion`, about the same pivot.

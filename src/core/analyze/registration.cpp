@@ -1,5 +1,7 @@
 #include "core/analyze/registration.h"
 
+#include <numeric>
+
 #include "core/grid/rep_grid.h"
 
 namespace qeb {
@@ -174,6 +176,26 @@ CheckedRegistration checked_fit(const Registration& start, std::span<const Vec3>
 }
 
 }  // namespace
+
+std::optional<PreferredFit> preferred_fit(std::span<const CheckedRegistration> fits) {
+  // Between two readings of one building, the wrong one leaves every wall that the building does not repeat exactly a
+  // little apart: the closest fit settles the reading when it is closer than the next by this factor and these metres.
+  constexpr float kDecisiveFitRatio = 1.5f;
+  constexpr float kDecisiveFitMetres = 0.001f;
+  if (fits.empty()) return std::nullopt;
+  const auto rank = [&](size_t i) {
+    return std::tuple(!fits[i].check.trusted(), total_order_key(fits[i].registration.rms), i);
+  };
+  std::vector<size_t> order(fits.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::ranges::sort(order, {}, rank);
+  const CheckedRegistration& best = fits[order[0]];
+  if (order.size() == 1) return PreferredFit{order[0], true};
+  const CheckedRegistration& next = fits[order[1]];
+  const bool clearly_closer = std::isfinite(best.registration.rms) &&
+                              !(next.registration.rms < kDecisiveFitRatio * best.registration.rms + kDecisiveFitMetres);
+  return PreferredFit{order[0], (best.check.trusted() && !next.check.trusted()) || clearly_closer};
+}
 
 std::vector<PointPair> par_match_pairs(std::span<const Vec3> samples, const BucketGrid& grid, float max_distance) {
   constexpr size_t kSamplesPerTask = 1024;

@@ -33,6 +33,17 @@ struct CheckedRegistration {
   FitCheck check;
 };
 
+// Of registrations from several starts, such as the readings of a building that repeats itself, the one to keep, and
+// whether the others leave no doubt about it.
+struct PreferredFit {
+  size_t index;
+  bool decisive;
+};
+
+// A fit that passes its check comes before one that does not, then the closest. The choice is decisive when it alone
+// passes, or when the next fit is clearly less close; none without any fit.
+std::optional<PreferredFit> preferred_fit(std::span<const CheckedRegistration> fits);
+
 // Each sample that has a reference point within `max_distance`, with the nearest one, in the order of the samples.
 std::vector<PointPair> par_match_pairs(std::span<const Vec3> samples, const BucketGrid& grid, float max_distance);
 

@@ -292,6 +292,41 @@ TEST(FitCheck, AFitThatWasNeverJudgedIsNotTrusted) {
   }
 }
 
+// A fit of the given RMS, which passes its check or not.
+CheckedRegistration fit_of(float rms, bool trusted) {
+  CheckedRegistration fit{.registration = {.rms = rms, .converged = true}};
+  if (trusted) fit.check = {.on_reference = 1, .holding = 1, .expected = 0.8f, .restart_shift = 0};
+  return fit;
+}
+
+TEST(Registration, OfSeveralStartsTheFitThatPassesItsCheckAndThenTheClosestIsPreferred) {
+  struct Case {
+    std::string_view name;
+    std::vector<CheckedRegistration> fits;
+    std::optional<PreferredFit> preferred;
+  };
+  const Case cases[] = {
+      {"one start", {fit_of(0.05f, false)}, PreferredFit{0, true}},
+      {"clearly closer", {fit_of(0.010f, true), fit_of(0.004f, true)}, PreferredFit{1, true}},
+      {"alike", {fit_of(0.004f, true), fit_of(0.005f, true)}, PreferredFit{0, false}},
+      {"alike and neither passes", {fit_of(0.005f, false), fit_of(0.004f, false)}, PreferredFit{1, false}},
+      {"the only one that passes, though less close",
+       {fit_of(0.002f, false), fit_of(0.004f, true)},
+       PreferredFit{1, true}},
+      {"one that never paired", {fit_of(kInfinity, false), fit_of(0.004f, false)}, PreferredFit{1, true}},
+      {"none that paired", {fit_of(kInfinity, false), fit_of(kInfinity, false)}, PreferredFit{0, false}},
+      {"no start", {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto preferred = preferred_fit(c.fits);
+    ASSERT_EQ(preferred.has_value(), c.preferred.has_value());
+    if (preferred) {
+      EXPECT_EQ(std::pair(preferred->index, preferred->decisive), std::pair(c.preferred->index, c.preferred->decisive));
+    }
+  }
+}
+
 TEST(SplatMerge, RegisteredSplatsMoveAndTurn) {
   const SplatSet first = splats_at(scan_hills(0, 1), 1);
   SplatSet second = first;
