@@ -29,7 +29,10 @@ const Case kCompare("compare", "FILE REFERENCE", [](Arguments arguments, Meter& 
 });
 
 // The registration of the Align window, of MOVING onto REFERENCE, after turning MOVING about the up axis through the
-// middle of its bounds. The printed placement maps MOVING as it was read onto REFERENCE, in the files' coordinates.
+// middle of its bounds. The printed motion x ↦ R x + T maps MOVING as it was read onto REFERENCE, for positions taken
+// from the reference's origin rounded to the kilometre: files in local coordinates keep their own frame, and a
+// georeferenced one takes the corner of its kilometre square. About the files' zero, millions of metres off, the
+// round-off of a rotation in single precision would read as a translation of decimetres.
 Result<uint64_t> register_case(Arguments arguments, Meter& meter) {
   const auto yaw = arguments.size() > 2 ? parse_number<float>(arguments[2]) : 0.0f;
   if (!yaw || !std::isfinite(*yaw)) return fail("the turn must be a number of degrees, not {}", arguments[2]);
@@ -44,13 +47,16 @@ Result<uint64_t> register_case(Arguments arguments, Meter& meter) {
   const auto checked = meter.measure(
       [&] { return register_and_check(moving.points, reference.points, {}, settings, progress).value(); });
 
-  // x ↦ R x + T in the files' coordinates. The turn about p and the fit act on offsets from the reference's origin.
+  // The turn about p, then the fit, composed in double about the reference's origin, then taken to the printed frame.
+  constexpr double kFrameMetres = 1000;
   const Registration& fit = checked.registration;
   const glm::dquat turned(placement_rotation(turn));
-  const glm::dquat rotation = glm::dquat(fit.rotation) * turned;
+  const glm::dquat fitted(fit.rotation);
+  const glm::dquat rotation = fitted * turned;
   const DVec3 pivot(turn.pivot);
-  const DVec3 translation = glm::dquat(fit.rotation) * (pivot - turned * pivot) + DVec3(fit.translation) +
-                            reference.origin - rotation * reference.origin;
+  const DVec3 from_frame = reference.origin - glm::round(reference.origin / kFrameMetres) * kFrameMetres;
+  const DVec3 translation =
+      fitted * (pivot - turned * pivot) + DVec3(fit.translation) + from_frame - rotation * from_frame;
   meter.report(fmt::format("converged={:d} trusted={:d} yaw={:.3f} translation={:.4f},{:.4f},{:.4f}", fit.converged,
                            checked.check.trusted(), to_degrees(glm::eulerAngles(rotation).z), translation.x,
                            translation.y, translation.z));
