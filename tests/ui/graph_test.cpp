@@ -153,6 +153,7 @@ TEST_F(GraphTest, ATurnedSurveyMatchesListsTheEnlargedRoomAndSeedsARegistration)
   ui.click("⌖  align a layer by its graph");
   ui.click("Align");
   finish_jobs();
+  EXPECT_TRUE(ui.shows("from the scene graph"));
   ui.click("Apply");
   const Bounds placed = bounds_of(app.scene.comparison_layers[0].store->points.slice());
   const Bounds unturned = bounds_of(building(1, kLaterSpacing));
@@ -203,7 +204,9 @@ TEST_F(GraphWindowTest, TwinFlatsThatNothingTellsApartAreComparedOnceTheSurveyIs
   EXPECT_EQ(status(), "Registering later, starting from each of the 2 scene-graph matches…");
   EXPECT_THAT(app.messages.notice.value().text, HasSubstr("match the primary's in 2 ways"));
   finish_jobs();
+  EXPECT_TRUE(ui.shows("from the scene graph, one of its 2 readings, which fit alike"));
   ui.click("Apply");
+  EXPECT_FALSE(app.messages.notice);
   ui.click("compare a layer, room by room");
   EXPECT_THAT(status(), AllOf(StartsWith(fmt::format("later vs this scene · {} rooms matched", graph().spaces.size())),
                               EndsWith("0 gone · 0 new")));

@@ -122,6 +122,62 @@ TEST_F(Placing, AFitThatLooksWrongSaysSoAndWaitsToBeApplied) {
   EXPECT_FALSE(app.scene.layer_placements.empty());
 }
 
+// However the result of a registration ends, the warnings it raised go with it, and no other.
+TEST_F(Placing, TheWarningsOfARegistrationGoWithItsResult) {
+  constexpr Placement kTurned{.yaw_deg = 60, .pivot = {5, 5, 0}};
+  PointCloud turned = ground;
+  turned.points = place_points(ground.points, kTurned);
+  turned.set_bounds(bounds_of(turned.points));
+  show_cloud(ground);
+  add_layer(turned);
+  const uint64_t layer = app.scene.comparison_layers.at(0).item_id;
+  ui.choose({"Process", kAlignEntry});
+
+  const std::pair<std::string_view, std::function<void()>> endings[] = {
+      {"applied", [&] { ui.click("Apply"); }},
+      {"discarded", [&] { ui.click("Discard"); }},
+      {"turned back by hand, aligned again and applied",
+       [&] {
+         apply_layer_placement(app, layer, {.yaw_deg = -58, .pivot = {5, 5, 0}});
+         ui.click("Align");
+         finish_jobs();
+         EXPECT_TRUE(ui.shows("Result") && !ui.shows("Result — check this"));
+         ui.click("Apply");
+       }},
+      {"dropped by closing the window", [&] { ui.click("Close"); }},
+  };
+  for (const auto& [ending, end] : endings) {
+    SCOPED_TRACE(ending);
+    apply_layer_placement(app, layer, {.pivot = {5, 5, 0}});
+    ui.click("Align");
+    finish_jobs();
+    ASSERT_THAT(app.messages.notice.value().text, StartsWith("The fit looks wrong: "));
+    end();
+    EXPECT_FALSE(app.messages.notice) << app.messages.notice.value_or(Notice{}).text;
+    EXPECT_FALSE(app.scene.placing->pending_alignment);
+  }
+
+  app.windows.align = true;
+  ui.settle();
+  ui.click("Align");
+  finish_jobs();
+  app.messages.notify_warning("Something else.");
+  ui.click("Discard");
+  EXPECT_EQ(app.messages.notice.value().text, "Something else.");
+}
+
+TEST_F(Placing, TheResultSaysWhereTheFitStarted) {
+  show_ground_with_moved_copy();
+  ui.choose({"Process", kAlignEntry});
+  for (const auto& [from_graph, start] :
+       {std::pair(false, "from where it is"), {true, "from where it is: the scene graph could not match"}}) {
+    app.aligning.align_from_graph = from_graph;
+    ui.click("Align");
+    finish_jobs();
+    EXPECT_TRUE(ui.shows(start)) << start;
+  }
+}
+
 TEST_F(Placing, AnAlignedModelIsComparedWhereItNowLies) {
   MeshData model = hills();
   for (Vec3& position : model.positions) position = transform_point(placement_matrix(kNudge), position);

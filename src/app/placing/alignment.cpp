@@ -24,17 +24,31 @@ std::vector<RigidTransform> seeds_from_graphs(const SceneState& scene, const Poi
   return seeds;
 }
 
+// The fit kept of those from every start, and whether the others left no doubt about it.
+struct StartedFit {
+  CheckedRegistration found;
+  bool decisive;
+};
+
 // Of the fits from every start, the one that `preferred_fit` keeps; none when cancelled.
-std::optional<CheckedRegistration> register_from(PositionView layer, PositionView primary,
-                                                 std::span<const RigidTransform> starts,
-                                                 const RegistrationSettings& settings, Progress& progress) {
+std::optional<StartedFit> register_from(PositionView layer, PositionView primary,
+                                        std::span<const RigidTransform> starts, const RegistrationSettings& settings,
+                                        Progress& progress) {
   std::vector<CheckedRegistration> fits;
   for (const RigidTransform& start : starts) {
     auto found = register_and_check(layer, primary, start, settings, progress);
     if (!found) return std::nullopt;
     fits.push_back(std::move(*found));
   }
-  return std::move(fits[preferred_fit(fits).value().index]);
+  const PreferredFit preferred = preferred_fit(fits).value();
+  return StartedFit{std::move(fits[preferred.index]), preferred.decisive};
+}
+
+// Warns in the status line and the message bar of something that holds while this registration's result waits.
+template <class... Args>
+void warn_of_alignment(App& app, fmt::format_string<Args...> format, Args&&... args) {
+  app.messages.notify_warning(format, std::forward<Args>(args)...);
+  app.scene.placing->alignment_notices.push_back(app.messages.notice->text);
 }
 
 // `placement` followed by `motion`, about the same pivot.
@@ -84,33 +98,46 @@ void start_layer_alignment(App& app) {
   }
 
   const ComparisonLayer& layer = scene.comparison_layers[placing.align_layer];
+  drop_alignment_result(app);
   auto seeds = app.aligning.align_from_graph ? seeds_from_graphs(scene, *layer.store) : std::vector<RigidTransform>();
   if (app.aligning.align_from_graph && seeds.empty()) {
-    app.messages.notify_warning(
+    warn_of_alignment(
+        app,
         "The scene graph could not match the two clouds, so ICP will start from where the layer is. Both need rooms to "
         "match on: build the graph on each, or place the layer roughly by hand first.");
   }
 
-  placing.pending_alignment.reset();
   placing.aligning_id = layer.item_id;
   const RegistrationSettings settings{.overlap = app.aligning.align_overlap};
-  const size_t starts = seeds.size();
+  const AlignmentStart start{.from_graph = app.aligning.align_from_graph, .readings = seeds.size()};
   if (seeds.empty()) seeds.emplace_back();
-  scene.jobs.alignment.start("qeb-icp", [layer, primary = scene.store, seeds, settings](Progress& progress) {
-    const auto found = register_from(layer.store->points.slice(), primary->points.slice(), seeds, settings, progress);
-    return found ? std::optional(AlignmentResult{found->registration, layer.item_id, found->check}) : std::nullopt;
+  scene.jobs.alignment.start("qeb-icp", [layer, primary = scene.store, seeds, settings, start](Progress& progress) {
+    const auto fit = register_from(layer.store->points.slice(), primary->points.slice(), seeds, settings, progress);
+    if (!fit) return std::optional<AlignmentResult>();
+    const AlignmentStart started{start.from_graph, start.readings, fit->decisive};
+    return std::optional(AlignmentResult{fit->found.registration, layer.item_id, fit->found.check, started});
   });
   const std::string& name = scene.find_item(layer.item_id)->name;
-  if (starts > 1) {
-    app.messages.notify_warning(
+  if (start.readings > 1) {
+    warn_of_alignment(
+        app,
         "The rooms of {} match the primary's in {} ways: the building repeats itself, and its rooms alone cannot tell "
-        "which is which. ICP starts from each and keeps the closest fit; check it before you apply it.",
-        name, starts);
+        "which is which. ICP starts from each and keeps the best fit; check it before you apply it.",
+        name, start.readings);
   }
   app.messages.status("Registering {}{}…", name,
-                      starts > 1   ? fmt::format(", starting from each of the {} scene-graph matches", starts)
-                      : starts > 0 ? ", starting from the scene-graph match"
-                                   : " onto the primary cloud");
+                      start.readings > 1
+                          ? fmt::format(", starting from each of the {} scene-graph matches", start.readings)
+                      : start.readings > 0 ? ", starting from the scene-graph match"
+                                           : " onto the primary cloud");
+}
+
+std::string describe_start(const AlignmentStart& start) {
+  if (!start.from_graph) return "from where it is";
+  if (start.readings == 0) return "from where it is: the scene graph could not match";
+  if (start.readings == 1) return "from the scene graph";
+  if (start.decisive) return fmt::format("from the scene graph, the best fit of its {} readings", start.readings);
+  return fmt::format("from the scene graph, one of its {} readings, which fit alike", start.readings);
 }
 
 void poll_alignment(App& app) {
@@ -119,10 +146,13 @@ void poll_alignment(App& app) {
   if (polled.status == JobStatus::Died) app.messages.notify_error("Registration failed.");
   if (!polled.result) return;
 
-  const AlignmentResult& result = app.scene.placing->pending_alignment.emplace(*polled.result);
+  PlacingState& placing = *app.scene.placing;
+  const AlignmentResult& result = placing.pending_alignment.emplace(*polled.result);
   // The figures go into the status line; a doubt waits in the message bar.
-  if (std::string doubt = alignment_doubt(result.check); !doubt.empty())
-    app.messages.notice = Notice{std::move(doubt), true};
+  if (std::string doubt = alignment_doubt(result.check); !doubt.empty()) {
+    app.messages.notice = Notice{doubt, true};
+    placing.alignment_notices.push_back(std::move(doubt));
+  }
   if (result.inlier_fraction < kNoOverlapFraction) {
     return app.messages.status(
         "Registration found almost no overlap — the two clouds may not cover the same ground, or they start too far "
@@ -133,20 +163,21 @@ void poll_alignment(App& app) {
 }
 
 void apply_alignment_result(App& app) {
-  const auto result = std::exchange(app.scene.placing->pending_alignment, {});
+  const auto result = app.scene.placing->pending_alignment;
   if (!result) return;
-  if (!app.scene.layer_index(result->layer_id)) return app.messages.notify_warning("That layer is no longer loaded.");
+  if (!app.scene.layer_index(result->layer_id)) {
+    drop_alignment_result(app);
+    return app.messages.notify_warning("That layer is no longer loaded.");
+  }
   const Placement placement = composed(placement_of(app.scene, result->layer_id), *result);
   // Without room to move the layer, the result waits to be applied again.
-  if (!apply_layer_placement(app, result->layer_id, placement)) {
-    app.scene.placing->pending_alignment = result;
-    return;
-  }
+  if (!apply_layer_placement(app, result->layer_id, placement)) return;
+  drop_alignment_result(app);
   app.messages.status("Alignment applied — {}.", describe_placement(placement));
 }
 
 void discard_alignment_result(App& app) {
-  app.scene.placing->pending_alignment.reset();
+  drop_alignment_result(app);
   app.messages.status("Alignment discarded — the layer was not moved.");
 }
 

@@ -8,6 +8,7 @@
 
 namespace qeb {
 
+struct AlignmentStart;
 struct App;
 
 // Below this share of matched points a registration should not be trusted.
@@ -23,12 +24,17 @@ struct AlignSettings {
 // Why a result should not be applied as it stands, in a sentence for the user; empty when it can be trusted.
 std::string alignment_doubt(const FitCheck& check);
 
-// Registers the chosen layer, from where it is or from the match of the two scene graphs.
+// Registers the chosen layer, from where it is or from the match of the two scene graphs. The warnings of the
+// registration before it go from the message bar.
 void start_layer_alignment(App& app);
+
+// Where a registration started, such as "from the scene graph" or "from where it is: the scene graph could not match".
+std::string describe_start(const AlignmentStart& start);
 
 void poll_alignment(App& app);
 
-// Composes the waiting result with the layer's placement.
+// Composes the waiting result with the layer's placement. Applied or discarded, the result takes the warnings of its
+// registration from the message bar.
 void apply_alignment_result(App& app);
 void discard_alignment_result(App& app);
 

@@ -69,11 +69,11 @@ void forget_results_of_position(SceneState& scene) {
 }
 
 // A registration describes the two clouds as they lay when it started.
-void forget_alignment_with(SceneState& scene, uint64_t moved_id) {
-  PlacingState& placing = *scene.placing;
-  if (moved_id != placing.aligning_id && !is_primary(scene, moved_id)) return;
+void forget_alignment_with(App& app, uint64_t moved_id) {
+  SceneState& scene = app.scene;
+  if (moved_id != scene.placing->aligning_id && !is_primary(scene, moved_id)) return;
   scene.jobs.alignment.reset();
-  placing.pending_alignment.reset();
+  drop_alignment_result(app);
 }
 
 void show_placed_layer(App& app, size_t index, UnplacedLayer placed) {
@@ -146,7 +146,7 @@ bool apply_layer_placement(App& app, uint64_t layer_id, const Placement& placeme
   }
   UnplacedLayer placed = placed_copy(unplaced, placement);
   record_placement(scene, layer_id, placement, unplaced);
-  forget_alignment_with(scene, layer_id);
+  forget_alignment_with(app, layer_id);
   if (const auto index = scene.layer_index(layer_id)) {
     show_placed_layer(app, *index, std::move(placed));
     return true;
@@ -157,6 +157,15 @@ bool apply_layer_placement(App& app, uint64_t layer_id, const Placement& placeme
   forget_results_of_position(scene);
   show_replaced_cloud(app);
   return true;
+}
+
+void drop_alignment_result(App& app) {
+  PlacingState& placing = *app.scene.placing;
+  placing.pending_alignment.reset();
+  auto& notice = app.messages.notice;
+  if (notice && std::ranges::find(placing.alignment_notices, notice->text) != placing.alignment_notices.end())
+    notice.reset();
+  placing.alignment_notices.clear();
 }
 
 void open_reposition(App& app, uint64_t layer_id) {

@@ -40,6 +40,7 @@ void alignment_figures(const AlignmentResult& result, bool matched_enough) {
   row("RMS", std::isfinite(result.rms) ? fmt::format("{:.4f} m", result.rms) : "—").monospace();
   row("Iterations", fmt::format("{}{}", result.iterations, result.converged ? "" : " — did not converge"));
   row("Moves", fmt::format("{:.3f} m", glm::length(result.translation)));
+  row("Start", describe_start(result.start));
 }
 
 void alignment_result_ui(App& app, AlignmentResult result) {
@@ -101,7 +102,7 @@ void merge_registration_options(App& app) {
 void align_window(App& app) {
   if (!app.windows.align) return;
   if (auto window = gui::tool_window("Align to Reference", app.windows.align, kWindow)) align_window_content(app);
-  if (!app.windows.align) app.scene.placing->pending_alignment.reset();
+  if (!app.windows.align) drop_alignment_result(app);
 }
 
 void splat_merge_window(App& app) {
