@@ -126,6 +126,15 @@ bool reached_the_rare_actions(const ChaosCounters& count) {
                    kSelfRegistrationIsRare ? 1 : count.self_registrations}) > 0;
 }
 
+std::string counted(const ChaosRun& run) {
+  const ChaosCounters& count = run.counters;
+  return fmt::format(
+      "{} actions ({} panorama entries, {} stations attached, {} layers, {} registrations, {} reports, {} exports, {} "
+      "relabel checks, {} project round trips, {} self-registrations)",
+      run.chaos_actions, count.panorama_entries, count.stations_attached, count.layers_opened, count.registrations,
+      count.reports, count.exports, count.relabel_checks, count.project_round_trips, count.self_registrations);
+}
+
 // QEB_TEST_CHAOS_ACTIONS asks for longer runs by hand.
 uint32_t least_actions() { return env::number<uint32_t>("QEB_TEST_CHAOS_ACTIONS").value_or(kLeastActions); }
 
@@ -141,17 +150,12 @@ TEST_P(UnpaintedSelfTest, HoldsEveryInvariant) {
 
   open_building();
   while (run.chaos_actions < least || !reached_the_rare_actions(run.counters)) {
-    ASSERT_LT(run.chaos_actions, most);
+    ASSERT_LT(run.chaos_actions, most) << "a rare action was never reached: " << counted(run);
     // Frames are so quick here that hardly a job would live to see its end.
     if (run.chaos_actions % kActionsPerPause == 0) wait_for_job_threads(std::chrono::milliseconds(150));
     ui.frame();
   }
-  const ChaosCounters& count = run.counters;
-  fmt::print(
-      "{} actions ({} panorama entries, {} stations attached, {} layers, {} registrations, {} reports, {} "
-      "exports, {} relabel checks, {} project round trips, {} self-registrations)\n",
-      run.chaos_actions, count.panorama_entries, count.stations_attached, count.layers_opened, count.registrations,
-      count.reports, count.exports, count.relabel_checks, count.project_round_trips, count.self_registrations);
+  fmt::print("{}\n", counted(run));
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, UnpaintedSelfTest, testing::Values(1, 2, 3, 4));
