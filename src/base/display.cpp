@@ -13,6 +13,10 @@ std::string format_thousands(uint64_t count) {
   return digits;
 }
 
+std::string format_count(uint64_t count, std::string_view noun) {
+  return fmt::format("{} {}{}", format_thousands(count), noun, count == 1 ? "" : "s");
+}
+
 std::string format_duration(double seconds) {
   const auto whole = saturate_cast<uint64_t>(std::round(seconds));
   if (whole >= 3600) return fmt::format("{}h {}m", whole / 3600, whole % 3600 / 60);

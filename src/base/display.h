@@ -13,6 +13,9 @@ namespace qeb {
 // "1,234,567".
 std::string format_thousands(uint64_t count);
 
+// "1 segment" or "12,345 segments": the count with its noun, which takes an s unless the count is 1.
+std::string format_count(uint64_t count, std::string_view noun);
+
 // A density with `decimals` decimals from 1 up, and with two significant digits below, so that a sparse survey does
 // not read as none: "12.5", "0.0015".
 std::string format_density(double density, int decimals);

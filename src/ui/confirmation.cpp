@@ -22,7 +22,7 @@ struct Question {
 // "12,345 segments, a classification and instances".
 std::string unsaved_parts(const Labels& labels) {
   std::vector<std::string> parts;
-  if (labels.segment_labels) parts.push_back(format_thousands(labels.segments_holding_points()) + " segments");
+  if (labels.segment_labels) parts.push_back(format_count(labels.segments_holding_points(), "segment"));
   if (labels.class_labels) parts.emplace_back("a classification");
   if (labels.instance_labels) parts.emplace_back("instances");
   if (parts.empty()) return "The current scene";

@@ -93,6 +93,19 @@ TEST_F(Analyses, TheInspectorTheResultRowAndTheStatusLineGiveOneSegmentCount) {
   EXPECT_FALSE(ui.shows("11"));
 }
 
+// A cloud of one point is one segment, and every text that counts the segments says so in the singular.
+TEST_F(Analyses, OneSegmentIsCountedInTheSingular) {
+  show_cloud(test::make_cloud(1, [](size_t) { return Vec3(0); }));
+  run("Segment");
+  EXPECT_EQ(status(), "Segmented into 1 segment.");
+  ui.choose({"Model", "Powerlines"});
+  run("Classify");
+  EXPECT_EQ(status(), "Classified 1 segment (Powerlines).");
+  ui.dialog_answers.push_back(files.write("next.xyz", "0 0 0\n"));
+  ui.choose({"File", "Open…"});
+  EXPECT_TRUE(ui.shows_text_containing("1 segment and a classification has not been saved"));
+}
+
 TEST_F(Analyses, ARefusalForMemoryKeepsTheLabelsAndIsNotRetried) {
   show_cloud(room_cloud());
   run("Segment");

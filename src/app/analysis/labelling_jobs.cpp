@@ -85,12 +85,10 @@ void show_segments(App& app, float largest_share) {
   const Labels& labels = app.scene.labels;
   if (!app.scene.colouring.overlay) app.scene.colouring.overlay = LabelOverlay::Segments;
   recolour_points(app);
-  if (!labels.segmentation_degenerate) {
-    return app.messages.status("Segmented into {} segments.", format_thousands(labels.segments_holding_points()));
-  }
-  app.messages.status(
-      "Segmented into {} segments — but one holds {:.0f}% of the cloud; \n classification will be unreliable.",
-      format_thousands(labels.segments_holding_points()), largest_share * 100);
+  const std::string segments = format_count(labels.segments_holding_points(), "segment");
+  if (!labels.segmentation_degenerate) return app.messages.status("Segmented into {}.", segments);
+  app.messages.status("Segmented into {} — but one holds {:.0f}% of the cloud; \n classification will be unreliable.",
+                      segments, largest_share * 100);
 }
 
 void show_classes(App& app, const ClassifyJobResult& result) {
@@ -101,7 +99,7 @@ void show_classes(App& app, const ClassifyJobResult& result) {
   rebuild_review_grid(app);
   if (auto& overlay = app.scene.colouring.overlay; overlay != LabelOverlay::Primitives) overlay = LabelOverlay::Classes;
   recolour_points(app);
-  app.messages.status("Classified {} segments ({}).", format_thousands(labels.segments_holding_points()),
+  app.messages.status("Classified {} ({}).", format_count(labels.segments_holding_points(), "segment"),
                       model_info(result.model).display_name);
 }
 
