@@ -100,6 +100,43 @@ TEST_F(ExportTest, TheDefaultsWriteColoursOnlyWhereTheFileGaveThem) {
   EXPECT_TRUE(ui.shows_text_containing("The file of this cloud gives no colours, so none are written"));
 }
 
+// A cloud sampled from a mesh has colours only where the mesh's file gave them, and a mesh reconstructed from a cloud
+// only where the cloud's file did.
+TEST_F(ExportTest, AConvertedCloudExportsColoursOnlyWhereItsSourceGaveThem) {
+  const std::string triangle = "v 0 0 0{}\nv 2 0 0{}\nv 0 2 0{}\nf 1 2 3\n";
+  std::string sphere;
+  for (int i = 0; i < 4000; ++i) {
+    const float z = 1 - (i + 0.5f) / 2000, ring = std::sqrt(1 - z * z), turn = 2.4f * i;
+    sphere += fmt::format("{} {} {}\n", ring * std::cos(turn), ring * std::sin(turn), z);
+  }
+  const struct {
+    const char* file;
+    std::string text;
+    bool reconstructed, coloured;
+  } kCases[] = {
+      {"plain.obj", fmt::format(fmt::runtime(triangle), "", "", ""), false, false},
+      {"red.obj", fmt::format(fmt::runtime(triangle), " 1 0 0", " 1 0 0", " 1 0 0"), false, true},
+      {"sphere.xyz", sphere, true, false},
+  };
+  app.settings.conv_target = 0.01f;
+  for (const auto& [file, text, reconstructed, coloured] : kCases) {
+    SCOPED_TRACE(file);
+    open_file(files.write(file, text));
+    if (reconstructed) {
+      ui.choose({"Process", "Δ  Surface mesh (Poisson)…"});
+      ui.click("Reconstruct");
+      finish_jobs();
+    }
+    ui.choose({"Process", "⏺  Convert to point cloud…"});
+    ui.click("Convert");
+    ASSERT_THAT(status(), StartsWith("Converted to a "));
+    ui.choose({"File", "Export point cloud…"});
+    EXPECT_EQ(ui.item({"RGB per point", "Export Point Cloud"}).enabled, coloured);
+    press_export("a.ply");
+    EXPECT_EQ(contents("a.ply").contains("property uchar red"), coloured);
+  }
+}
+
 TEST_F(ExportTest, AFormatWithACeilingPicksASubsample) {
   show_cloud(clustered_cloud(10));
   const auto store = std::make_shared<PointStore>();

@@ -30,6 +30,12 @@ constexpr CleanMeshDetail kBalancedCleanMesh{500'000, 1.4f};
 
 MeshJobResult finished(std::optional<MeshData> mesh) { return MeshJobResult(std::in_place, std::move(mesh)); }
 
+// A mesh of a cloud takes its colours from the points, so it has colours of its own only where the cloud has.
+MeshJobResult finished(std::optional<MeshData> mesh, const PointStore& of) {
+  if (mesh) mesh->has_colours = of.has_colours;
+  return finished(std::move(mesh));
+}
+
 MeshJobResult reconstruct_cloud(const PointStore& store, const PerPoint<Vec3>& known_normals, int depth,
                                 Progress& progress) {
   const auto nodes = sample_nodes(store, kSurfacePoints);
@@ -42,7 +48,7 @@ MeshJobResult reconstruct_cloud(const PointStore& store, const PerPoint<Vec3>& k
   const float longest_side = std::max(max_component(store.bounds().size()), 1.0f);
   const float cell = std::clamp(std::ldexp(longest_side, -(depth + 4)), 0.01f, 1.0f);
   const auto colours = parallel_map(sample.size(), [&](size_t i) { return Rgba8(rgb_of(sample[i].color), 255); });
-  return finished(reconstruct_surface(positions, normals, colours, cell, store.origin, progress));
+  return finished(reconstruct_surface(positions, normals, colours, cell, store.origin, progress), store);
 }
 
 MeshJobResult reconstruct_splats(const SplatSet& splats, int depth, Progress& progress) {
@@ -59,7 +65,7 @@ MeshJobResult clean_mesh_job(const PrimaryPoints& points, uint64_t budget, const
   const PointStore& store = *points.store;
   const auto sample = gather_nodes<LargeVector<PackedPoint>>(sample_nodes(store, budget), store.points.slice());
   const auto colours = parallel_map(sample.size(), [&](size_t i) { return rgb_of(sample[i].color); });
-  return finished(clean_mesh(positions_of(sample), colours, store.origin, settings));
+  return finished(clean_mesh(positions_of(sample), colours, store.origin, settings), store);
 }
 
 // How a derived mesh joins the scene.

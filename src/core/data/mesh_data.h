@@ -21,6 +21,7 @@ struct MeshData : Extent {
   std::vector<uint32_t> indices;  // Three per triangle, each below the vertex count.
   std::vector<Vec2> uvs;          // One per vertex, or none.
   std::optional<MeshTexture> texture;
+  bool has_colours = true;  // False where the file gives none, and the vertices carry a grey of its reader's choosing.
 
   size_t triangle_count() const { return indices.size() / 3; }
 };

@@ -140,7 +140,7 @@ std::vector<Vec3> splat_normals(const SplatSet& splats) {
 
 PointCloud sample_mesh_points(const MeshData& mesh, uint64_t target) {
   const auto starts = share_out(triangle_areas(mesh), target);
-  PointCloud cloud;
+  PointCloud cloud{.has_colours = mesh.has_colours};
   cloud.origin = mesh.origin;
   cloud.points.resize(starts.back());
   for_each_sample(starts, [&](size_t triangle, size_t sample) {

@@ -23,6 +23,7 @@ struct ObjContents {
   std::vector<Vec3> normals;
   std::vector<Corner> corners;  // Three per triangle.
   bool names_materials = false;
+  bool gives_colours = false;
 };
 
 // References count from 1, or back from the `count` entries read so far; 0 is none.
@@ -57,6 +58,7 @@ void add_vertex(std::string_view words, ObjContents& obj) {
   if (count == numbers.size()) {
     const DVec3 rgb(numbers[3], numbers[4], numbers[5]);
     color = pack_clamped_color(max_component(rgb) > 1 ? rgb : rgb * 255.0);
+    obj.gives_colours = true;
   }
   obj.colors.push_back(std::bit_cast<Rgba8>(color));
 }
@@ -114,7 +116,7 @@ Result<MeshData> read_obj(const fs::path& path, Progress& progress) {
     log::info("qeb_io::simple", "OBJ references a material library; materials and textures are not read");
   }
 
-  MeshData mesh;
+  MeshData mesh{.has_colours = obj.gives_colours};
   mesh.origin = centre_of_finite(obj.positions);
   mesh.positions = parallel_map(obj.positions.size(), [&](size_t i) { return Vec3(obj.positions[i] - mesh.origin); });
   mesh.colors = std::move(obj.colors);

@@ -77,7 +77,7 @@ Result<MeshData> stl_triangles_to_mesh(std::vector<StlTriangle> triangles, Progr
   const size_t count = 3 * triangles.size();
   QEB_TRY(require_mesh_memory(count, triangles.size()));
 
-  MeshData mesh;
+  MeshData mesh{.has_colours = false};
   mesh.positions = parallel_map(count, [&](size_t i) { return triangles[i / 3].vertices[i % 3]; });
   mesh.normals = parallel_map(count, [&](size_t i) { return facet_normal(triangles[i / 3]); });
   mesh.colors.assign(count, {190, 190, 190, 255});

@@ -2,6 +2,7 @@
 
 // Finding elements and values in the body of a PLY file, past whatever else its header declares.
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -35,6 +36,13 @@ struct PlyVertexLayout {
 };
 
 inline bool is_complete(const PlyVertexLayout::Triple& triple) { return triple[0] && triple[1] && triple[2]; }
+
+// Whether the vertices carry colours of their own: in a binary file all three channels, in a text file any of them,
+// as their readers take them.
+inline bool gives_colours(const PlyVertexLayout& layout, bool ascii) {
+  return ascii ? std::ranges::any_of(layout.color, [](const auto& channel) { return channel.has_value(); })
+               : is_complete(layout.color);
+}
 
 // A cursor at the first record of `element`; it has overrun if the file ends before that.
 ByteCursor seek_binary_element(Bytes file, const PlyHeader& header, const PlyElement& element);

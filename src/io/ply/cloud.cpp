@@ -11,7 +11,7 @@ Result<PointCloud> read_binary_points(Bytes file, const PlyHeader& header, const
   QEB_TRY(require_cloud_memory(count, layout.extras.size()));
 
   const auto position_at = [&](size_t i) { return vertices.position(i); };
-  PointCloud cloud{.has_colours = is_complete(layout.color)};
+  PointCloud cloud{.has_colours = gives_colours(layout, false)};
   cloud.origin = first_finite_position(count, position_at);
   pack_records(cloud, count, position_at, [&](size_t i) { return vertices.color(i, kBluishGrey); });
   for (const PlyColumn& column : layout.extras) {
@@ -27,8 +27,7 @@ Result<PointCloud> read_ascii_points(Bytes file, const PlyHeader& header, const 
   const uint64_t most = possible_ascii_vertices(text, header);
   QEB_TRY(require_cloud_memory(most, 0));
 
-  PointCloud cloud{.has_colours =
-                       std::ranges::any_of(layout.color, [](const auto& channel) { return channel.has_value(); })};
+  PointCloud cloud{.has_colours = gives_colours(layout, true)};
   cloud.points.reserve(most);
   PlyAsciiVertex vertex(element, layout);
   for (uint64_t line = 0; line < element.count && !text.empty(); ++line) {

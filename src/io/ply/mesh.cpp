@@ -105,7 +105,7 @@ Result<MeshData> read_ply_mesh(const fs::path& path, Progress& progress) {
   const auto layout = QEB_TRY(PlyVertexLayout::of(header));
   const bool ascii = header.format == PlyFormat::Ascii;
 
-  MeshData mesh;
+  MeshData mesh{.has_colours = gives_colours(layout, ascii)};
   QEB_TRY((ascii ? read_ascii_vertices : read_binary_vertices)(file.bytes(), header, layout, mesh));
   progress.add(header.vertex_count());
 

@@ -1,3 +1,4 @@
+#include "base/text.h"
 #include "io/loading.h"
 
 namespace qeb::test {
@@ -30,6 +31,38 @@ TEST_F(MeshFile, StlIsBinaryByItsLengthAndRepairsNormals) {
     EXPECT_EQ(loaded.positions[1], Vec3(1, -1, 0));
     EXPECT_EQ(loaded.normals[0], Vec3(0, 0, 1));
     EXPECT_EQ(loaded.normals[3], Vec3(0, 1, 0));
+  }
+}
+
+// A mesh whose file gives no colours has only the grey that its reader chose, which a conversion must not pass on.
+TEST_F(MeshFile, SaysWhetherItsFileGaveColours) {
+  const std::array<Vec3, 3> corners = {Vec3(0), Vec3(2, 0, 0), Vec3(0, 2, 0)};
+  const std::string ply =
+      "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n";
+  const std::string face = "element face 1\nproperty list uchar int vertex_indices\nend_header\n";
+  const std::string binary_ply = replace_all(ply, "ascii", "binary_little_endian");
+  const struct {
+    const char* extension;
+    std::string file;
+    bool coloured;
+  } kCases[] = {
+      {"stl", with_bytes("solid" + std::string(75, ' '), 1, Vec3(0), corners, uint16_t{0}), false},
+      {"stl", "solid\nfacet normal 0 0 1\nvertex 0 0 0\nvertex 2 0 0\nvertex 0 2 0\nendfacet\n", false},
+      {"obj", "v 0 0 0\nv 2 0 0\nv 0 2 0\nf 1 2 3\n", false},
+      {"obj", "v 0 0 0 1 0 0\nv 2 0 0\nv 0 2 0\nf 1 2 3\n", true},
+      {"ply", ply + face + "0 0 0\n2 0 0\n0 2 0\n3 0 1 2\n", false},
+      {"ply", ply + "property uchar red\n" + face + "0 0 0 9\n2 0 0 9\n0 2 0 9\n3 0 1 2\n", true},
+      {"ply", with_bytes(binary_ply + face, corners, uint8_t{3}, 0, 1, 2), false},
+      {"ply",
+       with_bytes(binary_ply + "property uchar red\nproperty uchar green\nproperty uchar blue\n" + face, corners[0],
+                  Rgb8(9), corners[1], Rgb8(9), corners[2], Rgb8(9), uint8_t{3}, 0, 1, 2),
+       true},
+  };
+  for (const auto& [extension, file, coloured] : kCases) {
+    SCOPED_TRACE(file);
+    const MeshData loaded = mesh(extension, file);
+    EXPECT_EQ(loaded.triangle_count(), 1);
+    EXPECT_EQ(loaded.has_colours, coloured);
   }
 }
 
