@@ -111,7 +111,8 @@ void expect_shape(const Json& expected, const MeshData& mesh, double bounds_shar
 // The triangles of a building or CAD model are each tessellator's own, so only its shape is compared. Independent
 // readers differ by up to 6 % on a building. Where the reader has said that it left items out, the surface may fall
 // short, but never beyond the figure, and never by a storey: the corpus buildings keep 0.84 of their surface or more
-// without the items that the reader leaves out, and 0.66 or less without one of their storeys.
+// without the items that the reader leaves out, and 0.66 or less without one of their main storeys. A level that holds
+// little keeps more, as the duplex's foundation (0.90) and roof (0.95), but its loss moves the bounds.
 void check_model(const Json& entry, FileKind kind, bool left_items_out, const MeshData& mesh) {
   constexpr double kLeftOutFloor = 0.8;
   if (kind == FileKind::Step) return expect_shape(entry, mesh, 0.002, 0.99, 1.01);
