@@ -164,6 +164,14 @@ TEST_F(Placing, TheWarningsOfARegistrationGoWithItsResult) {
   app.messages.notify_warning("Something else.");
   ui.click("Discard");
   EXPECT_EQ(app.messages.notice.value().text, "Something else.");
+
+  // The result belongs to its scene, and so do its warnings.
+  apply_layer_placement(app, layer, {.pivot = {5, 5, 0}});
+  ui.click("Align");
+  finish_jobs();
+  ASSERT_THAT(app.messages.notice.value().text, StartsWith("The fit looks wrong: "));
+  show_cloud(ground);
+  EXPECT_FALSE(app.messages.notice) << app.messages.notice.value_or(Notice{}).text;
 }
 
 TEST_F(Placing, TheResultSaysWhereTheFitStarted) {

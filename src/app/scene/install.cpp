@@ -48,6 +48,8 @@ void install_dataset(App& app, LoadedDataset dataset, double now, InstallOptions
   drop_unrendered_image(app);
   // Whether the graph is drawn over the scene is the user's way of working, not a property of the last scene.
   const bool graph_over_scene = app.scene.graph->view.scene_overlay;
+  // A registration's result goes with its scene, and so do the warnings that it left in the message bar.
+  drop_alignment_result(app);
   SceneState& scene = app.scene = {};
   scene.graph->view.scene_overlay = graph_over_scene;
   // The subject names the survey; the client, date and note usually hold for the next one too.
