@@ -30,9 +30,9 @@ const Case kCompare("compare", "FILE REFERENCE", [](Arguments arguments, Meter& 
 
 // The registration of the Align window, of MOVING onto REFERENCE, after turning MOVING about the up axis through the
 // middle of its bounds. The printed motion x ↦ R x + T maps MOVING as it was read onto REFERENCE, for positions taken
-// from the reference's origin rounded to the kilometre: files in local coordinates keep their own frame, and a
-// georeferenced one takes the corner of its kilometre square. About the files' zero, millions of metres off, the
-// round-off of a rotation in single precision would read as a translation of decimetres.
+// from the whole kilometre nearest to the reference's origin: files in local coordinates keep their own frame, and a
+// georeferenced one takes the nearest corner of its kilometre square. About the files' zero, millions of metres off,
+// the round-off of a rotation in single precision would read as a translation of decimetres.
 Result<uint64_t> register_case(Arguments arguments, Meter& meter) {
   const auto yaw = arguments.size() > 2 ? parse_number<float>(arguments[2]) : 0.0f;
   if (!yaw || !std::isfinite(*yaw)) return fail("the turn must be a number of degrees, not {}", arguments[2]);

@@ -165,6 +165,19 @@ TEST_F(Placing, TheWarningsOfARegistrationGoWithItsResult) {
   ui.click("Discard");
   EXPECT_EQ(app.messages.notice.value().text, "Something else.");
 
+  // A registration stopped before its result leaves no warning about it either.
+  app.aligning.align_from_graph = true;
+  {
+    const ScopedJobHold held;
+    ui.click("Align");
+    ASSERT_THAT(app.messages.notice.value().text, StartsWith("The scene graph could not match the two clouds"));
+    app.scene.jobs.alignment.cancel();
+  }
+  finish_jobs();
+  EXPECT_EQ(status(), "Registration cancelled.");
+  EXPECT_FALSE(app.messages.notice) << app.messages.notice.value_or(Notice{}).text;
+  app.aligning.align_from_graph = false;
+
   // The result belongs to its scene, and so do its warnings.
   apply_layer_placement(app, layer, {.pivot = {5, 5, 0}});
   ui.click("Align");

@@ -142,6 +142,8 @@ std::string describe_start(const AlignmentStart& start) {
 
 void poll_alignment(App& app) {
   const auto polled = app.scene.jobs.alignment.poll();
+  // A registration that ends without a result takes the warnings it raised when it started.
+  if (polled.status == JobStatus::Cancelled || polled.status == JobStatus::Died) drop_alignment_result(app);
   if (polled.status == JobStatus::Cancelled) app.messages.status("Registration cancelled.");
   if (polled.status == JobStatus::Died) app.messages.notify_error("Registration failed.");
   if (!polled.result) return;
