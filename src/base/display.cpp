@@ -35,6 +35,17 @@ std::string ellipsize_middle(std::string_view text, size_t max) {
   return encode_utf8(characters);
 }
 
+std::string shortened_path(const fs::path& path, size_t max) {
+  const std::string whole = to_valid_utf8(path.native());
+  if (decode_utf8(whole).size() <= max || !path.has_filename() || !path.has_parent_path()) return whole;
+  const std::string name = to_valid_utf8(path.filename().native());
+  const size_t name_length = decode_utf8(name).size();
+  // Room for the separator and a character of the folders on either side of the "…".
+  if (name_length + 4 > max) return ellipsize_middle(name, max);
+  return ellipsize_middle(to_valid_utf8(path.parent_path().native()), max - name_length - 1) +
+         fs::path::preferred_separator + name;
+}
+
 std::string display_name(const fs::path& path, std::string_view fallback) {
   const fs::path name = path.has_filename() ? path.filename() : path.parent_path().filename();
   return to_valid_utf8(name.empty() || name == ".." ? fallback : name.native());

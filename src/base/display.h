@@ -26,6 +26,10 @@ std::string format_duration(double seconds);
 // At most `max` characters, with "…" in place of the middle.
 std::string ellipsize_middle(std::string_view text, size_t max);
 
+// A path as valid text of at most `max` characters where its file's name leaves room: the folders lose their middle
+// first, so that both ends of the path show.
+std::string shortened_path(const fs::path& path, size_t max);
+
 // The last component of a path as valid text, or `fallback` if it has none.
 std::string display_name(const fs::path& path, std::string_view fallback);
 

@@ -7,6 +7,7 @@
 #include "app/app_fixture.h"
 #include "app/placing/placing.h"
 #include "app/project/project_file.h"
+#include "base/text.h"
 #include "fixtures/las_writer.h"
 #include "io/cache/location.h"
 #include "os/file.h"
@@ -123,19 +124,71 @@ TEST_F(Projects, TheMissingLayersAreNamedAndKept) {
   }
 }
 
+// The message bar shows a few hundred characters: deep folders lose their middles, so that every name named shows.
+TEST_F(Projects, MissingLayersInDeepFoldersAreNamedByTheirEnds) {
+  const fs::path deep = folder / "Client deliveries/2026-12 Riverside block C/level 02/north wing";
+  std::vector<fs::path> layers;
+  for (int i = 1; i <= 4; ++i) {
+    layers.push_back(folder.write(deep / fmt::format("station {:02}/north-wing-station-{:02}-registered.xyz", i, i),
+                                  survey_text({500100.0 + i, 4000000, 10})));
+    load(layers.back(), LoadAs::Layer);
+  }
+  save_project(app, project);
+  for (const fs::path& layer : layers) ASSERT_TRUE(os::remove_file(layer));
+  reopen();
+  const std::string text = app.messages.notice.value().text;
+  EXPECT_THAT(text, testing::StartsWith("4 comparison layers from this project are missing and kept in it: /"));
+  for (int i = 1; i <= 3; ++i)
+    EXPECT_THAT(text, testing::ContainsRegex(
+                          fmt::format("/[^,/]*…[^,]*station {:02}/north-wing-station-{:02}-registered.xyz", i, i)));
+  EXPECT_THAT(text, testing::EndsWith("-03-registered.xyz and 1 more."));
+  EXPECT_LE(decode_utf8(text).size(), 300u) << text;
+}
+
+// A file that is there, but of a type that nothing reads, is not missing.
+TEST_F(Projects, OnlyALayerWhoseFileIsGoneIsCalledMissing) {
+  const fs::path gone = folder.write("gone.xyz", survey_text({500100, 4000000, 10}));
+  load(gone, LoadAs::Layer);
+  const fs::path unread = folder.write("notes.qebx", "not a layer");
+  edit_project([&](ProjectData& data) { data.manifest.layers.push_back(unread.native()); });
+  ASSERT_TRUE(os::remove_file(gone));
+  reopen();
+  EXPECT_EQ(app.messages.notice.value().text,
+            fmt::format("1 comparison layer from this project is missing and kept in it: {}. 1 comparison layer from "
+                        "this project has an unsupported file type and is kept in it: {}.",
+                        os::absolute_path(gone).native(), unread.native()));
+  EXPECT_EQ(app.scene.kept_layers.size(), 2u);
+
+  app.scene.labels = {};
+  edit_project([&](ProjectData& data) { data.manifest.layers = {unread.native(), unread.native()}; });
+  reopen();
+  EXPECT_EQ(app.messages.notice.value().text,
+            fmt::format("2 comparison layers from this project have an unsupported file type and are kept in it: {}, "
+                        "{}.",
+                        unread.native(), unread.native()));
+}
+
 // As when the last session classified with another model.
 TEST_F(Projects, TheModelAndTheVocabularyFollowTheProjectsClasses) {
-  const std::pair<ClassModel, TaxonomyTemplate> cases[] = {{ClassModel::Indoor, TaxonomyTemplate::Indoor},
-                                                           {ClassModel::StreetscapeDev, TaxonomyTemplate::Streetscape}};
-  for (const auto& [model, vocabulary] : cases) {
-    app.scene.labels.class_kind = model;
-    save_project(app, project);
+  using enum ClassModel;
+  // As a project names them, from this version or a later one; the last session had chosen another model each time.
+  const std::tuple<std::string, ClassModel, TaxonomyTemplate> cases[] = {
+      {"indoor", Indoor, TaxonomyTemplate::Indoor},
+      {"powerline", Powerline, TaxonomyTemplate::Powerlines},
+      {"powerline-dev", PowerlineDev, TaxonomyTemplate::Powerlines},
+      {"outdoor-lidar", OutdoorLidar, TaxonomyTemplate::Outdoor},
+      {"streetscape-dev", StreetscapeDev, TaxonomyTemplate::Streetscape},
+      {"a model yet to come", Indoor, TaxonomyTemplate::Indoor},
+  };
+  for (const auto& [key, model, vocabulary] : cases) {
+    edit_project([&](ProjectData& data) { data.manifest.class_kind = key; });
     install(test::clustered_cloud(1));
-    app.settings = {.class_variant = ClassModel::PowerlineDev};
-    app.settings.taxonomy.set_template(TaxonomyTemplate::Powerlines);
+    const ClassModel other = model == Indoor ? PowerlineDev : Indoor;
+    app.settings = {.class_variant = other};
+    app.settings.taxonomy.set_template(model_info(other).class_template);
     load(project);
-    EXPECT_EQ(app.settings.class_variant, model);
-    EXPECT_EQ(app.settings.taxonomy.class_template, vocabulary);
+    EXPECT_EQ(app.settings.class_variant, model) << key;
+    EXPECT_EQ(app.settings.taxonomy.class_template, vocabulary) << key;
   }
   app.scene.labels.class_labels = nullptr;
   app.scene.labels.class_kind = ClassModel::Indoor;

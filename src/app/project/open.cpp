@@ -186,21 +186,35 @@ std::deque<int32_t> loadable_layer_slots(std::span<const std::string> layers) {
   return slots;
 }
 
-// Names the first few of the layers that will not load, which the project keeps, and counts the rest. Returns the
-// warning, if there is one.
-std::string warn_of_missing_layers(Messages& messages, std::span<const std::string> layers,
-                                   const std::deque<int32_t>& slots) {
+// "2 comparison layers from this project are missing and kept in it: a, b.", naming the first few and counting the
+// rest; empty for none.
+std::string kept_layers_sentence(std::span<const std::string_view> paths, std::string_view one, std::string_view many) {
   constexpr size_t kNamedLayers = 3;
-  std::vector<std::string_view> missing;
+  // Six of them and the words fit in the message bar.
+  constexpr size_t kPathCharacters = 64;
+  if (paths.empty()) return "";
+  const size_t named = std::min(paths.size(), kNamedLayers);
+  std::vector<std::string> names;
+  for (const std::string_view path : paths.first(named)) names.push_back(shortened_path(path, kPathCharacters));
+  const std::string more = paths.size() > named ? fmt::format(" and {} more", paths.size() - named) : "";
+  return fmt::format("{} comparison layer{} from this project {}: {}{}.", paths.size(), paths.size() == 1 ? "" : "s",
+                     paths.size() == 1 ? one : many, fmt::join(names, ", "), more);
+}
+
+// Names the layers that will not load, which the project keeps: those whose file is gone, and those of a type that
+// nothing reads. Returns the warning, if there is one.
+std::string warn_of_unloadable_layers(Messages& messages, std::span<const std::string> layers,
+                                      const std::deque<int32_t>& slots) {
+  std::vector<std::string_view> missing, unsupported;
   for (int32_t slot = 0; slot < std::ssize(layers); ++slot) {
-    if (std::ranges::count(slots, slot) == 0) missing.push_back(layers[slot]);
+    if (std::ranges::count(slots, slot) > 0) continue;
+    (os::file_info(layers[slot]) ? unsupported : missing).push_back(layers[slot]);
   }
-  if (missing.empty()) return "";
-  const size_t named = std::min(missing.size(), kNamedLayers);
-  const std::string more = missing.size() > named ? fmt::format(" and {} more", missing.size() - named) : "";
-  messages.notify_warning("{} comparison layer{} from this project {} missing and kept in it: {}{}.", missing.size(),
-                          missing.size() == 1 ? "" : "s", missing.size() == 1 ? "is" : "are",
-                          fmt::join(std::span(missing).first(named), ", "), more);
+  const std::string gone = kept_layers_sentence(missing, "is missing and kept in it", "are missing and kept in it");
+  const std::string unread = kept_layers_sentence(unsupported, "has an unsupported file type and is kept in it",
+                                                  "have an unsupported file type and are kept in it");
+  if (gone.empty() && unread.empty()) return "";
+  messages.notify_warning("{}{}{}", gone, gone.empty() || unread.empty() ? "" : " ", unread);
   return messages.status_line;
 }
 
@@ -224,7 +238,7 @@ void open_project(App& app, const fs::path& path, IfUnsaved if_unsaved) {
 
   auto slots = loadable_layer_slots(data->manifest.layers);
   start_load(app, source, LoadAs::Scene, IfUnsaved::Discard);
-  std::string warning = warn_of_missing_layers(app.messages, data->manifest.layers, slots);
+  std::string warning = warn_of_unloadable_layers(app.messages, data->manifest.layers, slots);
   app.loader.project = std::make_shared<OpeningProject>(path, *std::move(data), std::move(slots), std::move(warning));
 }
 

@@ -130,7 +130,7 @@ struct SceneState {
   std::vector<ComparisonLayer> comparison_layers;
   std::map<uint64_t, Placement> layer_placements;  // By item id.
   std::vector<KeptLayer> kept_layers;
-  std::string missing_layers_notice;  // The warning that named the layers of the project that were missing.
+  std::string missing_layers_notice;  // The warning that named the layers of the project that could not load.
   size_t chosen_reference = 0;        // The layer that the next comparison measures against.
 
   Labels labels;

@@ -75,16 +75,17 @@ void layer_ui(App& app, const SceneItem& item, size_t position) {
 
 // One of them, which may be forgotten when its file is gone for good.
 void kept_layer_row(App& app, const KeptLayer& layer, size_t index) {
+  const std::string name = display_name(layer.path, layer.path.native());
   const gui::Scope row = gui::row({.spacing = 4, .height = 19});
   if (auto right = gui::right_aligned()) {
     if (gui::button("Forget").small().tip(
             fmt::format("Leave {} out of the project from its next save, as if it had never been added. The file "
                         "itself is not touched.",
-                        layer.path.native()))) {
+                        name))) {
       forget_kept_layer(app, index);
     }
   }
-  gui::label(display_name(layer.path, layer.path.native())).size(10.5f).muted().tip(layer.path.native());
+  gui::label(name).size(10.5f).muted().tip(layer.path.native());
 }
 
 void kept_layers_ui(App& app) {
@@ -95,10 +96,10 @@ void kept_layers_ui(App& app) {
   gui::label(fmt::format("{} project layer{} not loaded · kept", kept.size(), kept.size() == 1 ? "" : "s"))
       .size(10.5f)
       .muted()
-      .tip(fmt::format("The project's next save keeps {}, with {} placement, so {} come back once the file is found "
-                       "again:{}",
-                       kept.size() == 1 ? "this layer" : "these layers", kept.size() == 1 ? "its" : "their",
-                       kept.size() == 1 ? "it can" : "they can", paths));
+      .tip(fmt::format("The project's next save keeps {}, with {}, so {} come back once {} can be opened again:{}",
+                       kept.size() == 1 ? "this layer" : "these layers",
+                       kept.size() == 1 ? "its placement" : "their placements",
+                       kept.size() == 1 ? "it can" : "they can", kept.size() == 1 ? "its file" : "their files", paths));
   const gui::Scope rows = gui::indented(kDetailIndent);
   // A copy, since forgetting one changes the list.
   size_t index = 0;
