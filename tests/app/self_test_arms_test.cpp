@@ -1,3 +1,5 @@
+#include <gmock/gmock.h>
+
 #include "app/app_fixture.h"
 #include "app/placing/alignment.h"
 #include "app/placing/placing.h"
@@ -59,6 +61,15 @@ class SelfTestArms : public test::AppTest {
     ScopedEnv chaos{"QEB_CHAOS", "inf"};
     ScopedEnv temporary;
   };
+
+  // Arm 25 with a generator whose next draw does, or does not, reopen the project.
+  std::optional<std::string> save_project_of_arm(bool reopens) {
+    uint64_t seed = 1;
+    for (uint64_t next = seed; (xorshift64(next) & 1) == reopens; next = seed += 2) {
+    }
+    app.chaos->chaos_rng = seed;
+    return run(chaos::check_project_round_trip);
+  }
 
   fs::path building_file() {
     std::string xyz;
@@ -204,14 +215,7 @@ TEST_F(SelfTestArms, ARoundTripFindsWhatDidNotComeBack) {
   const SceneState* reopened = &app.scene;
   const auto primary = [&] { return reopened->items.at(0).id; };
 
-  // Arm 25 with a generator whose next draw does, or does not, reopen the project.
-  const auto save = [&](bool reopens) {
-    uint64_t seed = 1;
-    for (uint64_t next = seed; (xorshift64(next) & 1) == reopens; next = seed += 2) {
-    }
-    app.chaos->chaos_rng = seed;
-    EXPECT_EQ(run(chaos::check_project_round_trip), std::nullopt);
-  };
+  const auto save = [&](bool reopens) { EXPECT_EQ(save_project_of_arm(reopens), std::nullopt); };
   save(false);
   EXPECT_EQ(run(chaos::check_reopened_project), std::nullopt);
   EXPECT_EQ(count().project_round_trips, 0u) << "saved and not opened";
@@ -263,6 +267,36 @@ TEST_F(SelfTestArms, ARoundTripFindsWhatDidNotComeBack) {
   }
 }
 
+// Labels that a project saved from its whole file cannot bind again are a fault; those of a preview never bind.
+TEST_F(SelfTestArms, ARoundTripKnowsWhichLabelsCanComeBack) {
+  const fs::path file = building_file();
+  const std::vector<Vec3> building = test::building();
+  const auto sample = [&](size_t every) {
+    return test::make_cloud(building.size() / every, [&](size_t i) { return building[i * every]; });
+  };
+  const auto label = [&] {
+    app.scene.labels.set_segments(share(std::vector<uint32_t>(app.scene.point_count(), 0)), 1);
+  };
+  // What a load cancelled after its preview leaves.
+  install_dataset(app, must(make_dataset("building.xyz", sample(4))), 0, {.source_path = file, .is_preview = true});
+  label();
+  EXPECT_EQ(save_project_of_arm(true), std::nullopt);
+  finish_jobs([&] { poll_loader(app, 0); });
+  ASSERT_FALSE(app.scene.is_preview);
+  EXPECT_EQ(run(chaos::check_reopened_project), std::nullopt);
+  EXPECT_EQ(count().project_round_trips, 0u);
+
+  label();
+  std::string fewer;
+  for (size_t i = 0; i < building.size(); i += 2)
+    fewer += fmt::format("{} {} {}\n", building[i].x, building[i].y, building[i].z);
+  must(os::write_file(file, fewer));
+  EXPECT_EQ(save_project_of_arm(true), std::nullopt);
+  finish_jobs([&] { poll_loader(app, 0); });
+  EXPECT_THAT(run(chaos::check_reopened_project).value_or(""),
+              testing::StartsWith("a reopened project did not take back its labels: The source file has changed"));
+}
+
 TEST_F(SelfTestArms, TheRunComesBackToItsFileAfterAConversion) {
   const EndlessRun endless(*this);
   const fs::path file = building_file();
@@ -280,6 +314,7 @@ TEST_F(SelfTestArms, TheRunComesBackToItsFileAfterAConversion) {
   const ScopedEnv layer("QEB_CHAOS_FILE", file);
   chaos_step(app, 2);
   EXPECT_TRUE(app.loader.running() && app.loader.loading_as_layer) << "the layer that the conversion dropped";
+  EXPECT_EQ(count().layers_opened, 1u) << "its opening takes the place of the arm's, which finds a layer there";
   cancel_all_jobs();
 }
 

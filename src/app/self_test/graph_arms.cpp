@@ -169,9 +169,11 @@ void compare_new_layers(const SceneState& scene, Reopening& saved) {
   }
 }
 
-// The source is back when the scene is a new dataset that the project has been applied to.
+// The source is back when the scene is the whole of a new dataset that the project has been applied to, its labels
+// bound or refused.
 bool source_is_back(const SceneState& scene, const Reopening& saved) {
-  return !scene.items.empty() && scene.items.front().id != saved.saved_from && scene.project_path == saved.project;
+  return !scene.items.empty() && !scene.is_preview && scene.items.front().id != saved.saved_from &&
+         (scene.project_path == saved.project || scene.unrestored_project == saved.project);
 }
 
 }  // namespace
@@ -186,6 +188,9 @@ void check_reopened_project(Turn& turn) {
     if (opening_goes_on && !turn.app.loader.loading_as_layer) return;
     if (!source_is_back(scene, saved)) return turn.run.reopening.reset();  // Failed or cancelled.
     saved.reopened_as = scene.items.front().id;
+    const Messages& messages = turn.app.messages;
+    require(scene.project_path == saved.project, "a reopened project did not take back its labels: {}",
+            messages.notice ? messages.notice->text : messages.status_line);
     compare_labels(turn.app, saved);
     require(placement_in(scene, *saved.reopened_as) == saved.placement,
             "the primary cloud came back from a project {} where it was saved {}",
@@ -225,8 +230,10 @@ void check_project_round_trip(Turn& turn) {
   require(!written || os::is_regular_file(project), "a project was saved, but there is no file");
   Reopening saved = saved_work(turn.scene, project);
   if (!turn.coin()) {
+    // The labels of a preview belong to a sample of the file, which reopening does not give back.
+    const bool comes_back_whole = written && !turn.scene.is_preview;
     open_project(turn.app, project);
-    if (written && turn.app.loader.running() && turn.app.loader.project) {
+    if (comes_back_whole && turn.app.loader.running() && turn.app.loader.project) {
       saved.opening = turn.app.loader.project;
       turn.run.reopening = std::make_shared<Reopening>(std::move(saved));
     }

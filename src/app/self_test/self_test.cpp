@@ -146,7 +146,8 @@ void stay_on_home_file(Turn& turn) {
     start_load(turn.app, *home);
     turn.run.coming_home = true;
   } else if (std::exchange(turn.run.coming_home, false)) {
-    load_the_layer(turn);
+    // In place of arm 36, which would find it there from now on.
+    turn.run.counters.layers_opened += load_the_layer(turn);
   }
 }
 

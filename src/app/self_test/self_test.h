@@ -21,6 +21,7 @@ struct Reopening;
 struct ChaosCounters {
   uint64_t panorama_entries = 0;
   uint64_t stations_attached = 0;
+  // The QEB_CHAOS_FILE layer, opened by its arm or again when the run has come back to its file.
   uint64_t layers_opened = 0;
   uint64_t registrations = 0;
   uint64_t reports = 0;
