@@ -145,6 +145,25 @@ TEST_F(Projects, MissingLayersInDeepFoldersAreNamedByTheirEnds) {
   EXPECT_LE(decode_utf8(text).size(), 300u) << text;
 }
 
+// Nothing is kept of a project that did not open, so the message bar no longer says so.
+TEST_F(Projects, AnOpeningThatIsCancelledKeepsNoLayerInTheMessageBar) {
+  const fs::path layer = folder.write("layer.xyz", survey_text({500100, 4000000, 10}));
+  load(layer, LoadAs::Layer);
+  save_project(app, project);
+  ASSERT_TRUE(os::remove_file(layer));
+  ASSERT_TRUE(os::remove_file(sidecar_cache_path(source))) << "a read from the cache does not stop for a cancel";
+  install(test::clustered_cloud(1));
+  {
+    const ScopedJobHold held;
+    open_project(app, project);
+    ASSERT_THAT(app.messages.notice.value().text, HasSubstr("missing and kept in it"));
+    app.loader.job.cancel();
+  }
+  finish_jobs([&] { poll_loader(app, 0); });
+  EXPECT_EQ(app.messages.status_line, "Load cancelled.");
+  EXPECT_EQ(app.messages.notice, std::nullopt);
+}
+
 // A file that is there, but of a type that nothing reads, is not missing.
 TEST_F(Projects, OnlyALayerWhoseFileIsGoneIsCalledMissing) {
   const fs::path gone = folder.write("gone.xyz", survey_text({500100, 4000000, 10}));

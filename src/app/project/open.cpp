@@ -218,6 +218,11 @@ std::string warn_of_unloadable_layers(Messages& messages, std::span<const std::s
   return messages.status_line;
 }
 
+// Once what it said is no longer so.
+void take_back_notice(Messages& messages, std::string_view text) {
+  if (messages.notice && !text.empty() && messages.notice->text == text) messages.notice.reset();
+}
+
 }  // namespace
 
 void open_project(App& app, const fs::path& path, IfUnsaved if_unsaved) {
@@ -288,8 +293,7 @@ void forget_kept_layer(App& app, size_t index) {
   const std::string name = display_name(kept[index].path, kept[index].path.native());
   kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(index));
   // It named this one as kept.
-  const std::string& named = app.scene.missing_layers_notice;
-  if (auto& notice = app.messages.notice; notice && !named.empty() && notice->text == named) notice.reset();
+  take_back_notice(app.messages, app.scene.missing_layers_notice);
   app.messages.status("Forgot the layer {}: the project's next save leaves it out.", name);
 }
 
@@ -297,7 +301,8 @@ void end_failed_project_load(App& app, std::shared_ptr<OpeningProject> project, 
   SceneState& scene = app.scene;
   if (!load.as_layer) {
     if (load.preview_shown) scene.unrestored_project = project->path;
-    return;
+    // A project that did not open keeps nothing.
+    return take_back_notice(app.messages, project->missing_layers_notice);
   }
   const Manifest& manifest = project->data.manifest;
   do {
