@@ -109,9 +109,9 @@ std::vector<float> true_ground_heights(Positions points, std::span<const float> 
 }
 
 // Compares the aerial model with a forest read from FOREST, the text that scripts/fit_aerial_forest.py writes, to the
-// classes of the file. A point is marked when the model's lowest-point ground grid puts its representative within
-// 0.5 m of the ground while it lies at least 0.5 m above the file's own ground: the middle of a wide roof, or a canopy
-// whose cells no ground return reached, which height cannot tell from the ground.
+// classes of the file. A point is marked when the model's ground puts its representative within 0.5 m of the ground
+// while it lies at least 0.5 m above the file's own ground: a roof or a canopy that the ground was laid over, which
+// height cannot tell from the ground.
 const Case kClassifyWithForest(
     "classify-forest", "FILE FOREST", [](Arguments arguments, Meter& meter) -> Result<uint64_t> {
       constexpr float kNearGroundMetres = 0.5f;

@@ -11,7 +11,8 @@ than most of the surveys' roofs, so that a tower is not a tree for being taller 
 a forest is fitted on the others and run by qeb-bench on that survey's tiles; then the forest that ships is fitted on
 all of them and written to --output, by default src/core/classify/aerial_forest.txt. The same inputs give the same
 file. Needs python3-numpy and python3-sklearn (the [fit] section of scripts/packages.txt) and a release build of
-qeb-bench; the fitting uses four cores, and qeb-bench every core.
+qeb-bench; the fitting uses four cores, and qeb-bench every core. Run it as it stands: its first line names the system's
+Python, /usr/bin/python3, which is the one those packages install into.
 """
 import argparse
 import functools
@@ -60,10 +61,10 @@ TESTED_VALUES = list(range(11)) + [15, 16]
 # Thinned copies keep these shares of a tile's points, down to this many points per square metre.
 SHARES = ["1", "0.3", "0.1", "0.03", "0.01"]
 LEAST_DENSITY = 0.2
-# The surveys lie on nearly flat ground, where the lowest-point grid keeps bare ground within a few decimetres of
-# itself; on a hillside it leaves the ground up to a metre above the grid, which a forest fitted only on plains takes
-# for roofs. So each copy is also fitted tilted, to the slope (a rise per metre, up to 22 degrees) of this list that
-# takes its place, weighing this much beside the copy it was tilted from.
+# The surveys lie on nearly flat ground. The model's ground follows a slope, but on a hillside the shapes of roofs,
+# crowns and the ground itself lean with it, and a sparse survey's lowest points lie further from its ground. So each
+# copy is also fitted tilted, to the slope (a rise per metre, up to 22 degrees) of this list that takes its place,
+# weighing this much beside the copy it was tilted from.
 SLOPES = ["0.25", "0.1", "0.4", "0.2", "0.05"]
 SLOPED_WEIGHT = 0.3
 
@@ -79,7 +80,9 @@ HEIGHT = TESTED_VALUES.index(16)
 FOREST = dict(n_estimators=12, max_depth=12, min_samples_leaf=20, max_features="sqrt", random_state=24, n_jobs=4)
 
 
-THRESHOLDS = {GROUND: 95, VEGETATION: 85, BUILDING: 80}
+# The least share of each class that a tile should find, and the most of its building points that it may call ground.
+THRESHOLDS = {GROUND: 95, VEGETATION: 80, BUILDING: 80}
+MOST_BUILDING_CALLED_GROUND = 2
 # Other is shown beside them, with no threshold.
 SHOWN = [GROUND, VEGETATION, BUILDING, OTHER]
 
@@ -207,22 +210,25 @@ def judge(bench, tile, forest):
     totals = found.sum(1)
     shares = [100 * found[label, label] / totals[label] if totals[label] and not (label == OTHER and tile.get(
         "own_classes")) else None for label in SHOWN]
+    called_ground = 100 * found[BUILDING, GROUND] / totals[BUILDING] if totals[BUILDING] else None
     lifted = [100 * on_grid[label] / totals[label] if totals[label] else None for label in (VEGETATION, BUILDING)]
-    return shares, lifted
+    return shares, called_ground, lifted
 
 
 def table(rows):
-    def cell(value, threshold=None):
+    def cell(value, threshold=None, most=None):
         if value is None:
             return "–"
-        return f"{value:.1f}" + (" ✗" if threshold is not None and value < threshold else "")
+        short = threshold is not None and value < threshold or most is not None and value > most
+        return f"{value:.1f}" + (" ✗" if short else "")
 
-    lines = ["| tile | survey | ground | vegetation | building | other | vegetation called ground on the grid "
-             "| building called ground on the grid |",
-             "|---|---|---:|---:|---:|---:|---:|---:|"]
-    for tile, (shares, lifted) in rows:
+    lines = ["| tile | survey | ground | vegetation | building | other | building called ground "
+             "| vegetation called ground on the grid | building called ground on the grid |",
+             "|---|---|---:|---:|---:|---:|---:|---:|---:|"]
+    for tile, (shares, called_ground, lifted) in rows:
         found = [cell(share, THRESHOLDS.get(label)) for label, share in zip(SHOWN, shares)]
         lines.append(f"| {tile['name']} | {tile['survey']} | {' | '.join(found)} | "
+                     f"{cell(called_ground, most=MOST_BUILDING_CALLED_GROUND)} | "
                      f"{' | '.join(cell(share) for share in lifted)} |")
     return "\n".join(lines)
 

@@ -1,6 +1,7 @@
 #include "core/classify/aerial.h"
 
 #include "base/env.h"
+#include "core/classify/aerial_ground.h"
 #include "core/classify/neighbourhoods.h"
 #include "core/powerline/settings.h"
 
@@ -41,7 +42,8 @@ std::array<float, kAerialValueCount> aerial_values(const PointFeatures& f) {
 
 AerialReps aerial_reps(Positions points, Vec3 up) {
   RepGrid grid = build_rep_grid(points, pl_voxel(), kMaxClassifiedReps);
-  auto features = features_over_lowest_ground(grid, up);
+  const AerialScale scale = aerial_scale(grid.reps, up, grid.cell);
+  auto features = point_features(grid.reps, up, scale.radii, aerial_ground(grid.reps, up, scale.ground_cell));
   return {std::move(grid), std::move(features)};
 }
 

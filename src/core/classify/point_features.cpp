@@ -103,14 +103,14 @@ std::optional<PrincipalAxes> local_frame(const VoxelGrid& grid, GridPoint centre
   return axes;
 }
 
-std::vector<PointFeatures> point_features(Positions points, Vec3 up, float voxel, const GroundGrid& ground) {
+std::vector<PointFeatures> point_features(Positions points, Vec3 up, FeatureRadii radii, const GroundGrid& ground) {
   up = up_frame(up).up;
   auto features = parallel_map(points.size(), [&](size_t i) {
     return PointFeatures{.height_above_ground = height_above_ground(ground, points[i])};
   });
-  for_each_local_frame(points, std::max(2.5f * voxel, 0.4f),
+  for_each_local_frame(points, radii.near,
                        [&](uint32_t i, const PrincipalAxes& axes) { set_near_shape(features[i], axes, up); });
-  for_each_local_frame(points, std::max(6 * voxel, 1.2f),
+  for_each_local_frame(points, radii.wide,
                        [&](uint32_t i, const PrincipalAxes& axes) { set_wide_shape(features[i], axes); });
 
   const Vec3 origin = bounds_of(points).min;

@@ -33,13 +33,27 @@ struct PointFeatures {
   float density_contrast() const { return density_coarse - density_fine; }
 };
 
-// `points` are finite; `voxel` is the cell of their `RepGrid`, which sets the two radii.
-std::vector<PointFeatures> point_features(Positions points, Vec3 up, float voxel, const GroundGrid& ground);
+// The radii of the near and the wide shapes.
+struct FeatureRadii {
+  float near;
+  float wide;
+};
 
-// The cell of the lowest-point ground grid of the airborne models.
+// Those of a `RepGrid` of this cell, as the power-line and street models take them.
+inline FeatureRadii voxel_radii(float voxel) { return {std::max(2.5f * voxel, 0.4f), std::max(6 * voxel, 1.2f)}; }
+
+// `points` are finite.
+std::vector<PointFeatures> point_features(Positions points, Vec3 up, FeatureRadii radii, const GroundGrid& ground);
+
+// `voxel` is the cell of their `RepGrid`, which sets the two radii.
+inline std::vector<PointFeatures> point_features(Positions points, Vec3 up, float voxel, const GroundGrid& ground) {
+  return point_features(points, up, voxel_radii(voxel), ground);
+}
+
+// The cell of the lowest-point ground grid of the power-line models, and the narrowest ground cell of the aerial model.
 inline constexpr float kLowestGroundCellMetres = 2;
 
-// The same over the lowest heights of those cells, as the airborne models have it.
+// The same over the lowest heights of those cells, as the power-line models have it.
 std::vector<PointFeatures> features_over_lowest_ground(const RepGrid& grid, Vec3 up);
 
 // The axes of a point and its first 30 neighbours, with no eigenvalue below 0; none with fewer than four neighbours.

@@ -208,12 +208,34 @@ TEST(RandomForest, ReadsItsTextAndRefusesTreesThatDoNotFit) {
   }
 }
 
-// A flat patch of ground, a box building of a given height, and a crown of leaves on a trunk, sampled about as densely
-// as an aerial survey samples them unless told otherwise, with the ground left out under the building.
-struct AerialFixture {
-  static constexpr float kSpacing = 0.3f;
+// Points and the coarse labels that the aerial model should give them.
+struct AerialScene {
+  static constexpr uint8_t kNotJudged = 255;
   std::vector<Vec3> points;
   std::vector<uint8_t> truth;
+
+  void add(Vec3 p, uint8_t label) {
+    points.push_back(p);
+    truth.push_back(label);
+  }
+
+  // The share of the points of a true label that got one of the wanted classes.
+  double found(const Classes& classes, uint8_t label, std::initializer_list<uint8_t> wanted) const {
+    double total = 0;
+    double hits = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+      if (truth[i] != label) continue;
+      ++total;
+      hits += std::ranges::count(wanted, classes[i]);
+    }
+    return hits / total;
+  }
+};
+
+// A flat patch of ground, a box building of a given height, and a crown of leaves on a trunk, sampled about as densely
+// as an aerial survey samples them unless told otherwise, with the ground left out under the building.
+struct AerialFixture : AerialScene {
+  static constexpr float kSpacing = 0.3f;
 
   explicit AerialFixture(float building_height = 6, float spacing = kSpacing) {
     test::Shapes ground{spacing};
@@ -236,18 +258,6 @@ struct AerialFixture {
     for (int i = 0; i < 60; ++i) add({kCrown.x, kCrown.y, i * 0.05f}, aerial_label::Vegetation);
   }
 
-  // The share of the points of a true label that got one of the wanted classes.
-  double found(const Classes& classes, uint8_t label, std::initializer_list<uint8_t> wanted) const {
-    double total = 0;
-    double hits = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
-      if (truth[i] != label) continue;
-      ++total;
-      hits += std::ranges::count(wanted, classes[i]);
-    }
-    return hits / total;
-  }
-
  private:
   static constexpr float kBuildingLow = 8.5f;
   static constexpr float kBuildingSize = 7;
@@ -257,11 +267,6 @@ struct AerialFixture {
   static bool in_building(Vec3 p) {
     return p.x > kBuildingLow && p.x < kBuildingLow + kBuildingSize && p.y > kBuildingLow &&
            p.y < kBuildingLow + kBuildingSize;
-  }
-
-  void add(Vec3 p, uint8_t label) {
-    points.push_back(p);
-    truth.push_back(label);
   }
 };
 
@@ -320,6 +325,64 @@ TEST(AerialForest, CallsAHillsideGround) {
       EXPECT_GE(static_cast<double>(ground) / classes.size(), 0.95) << "slope " << slope << ", bearing " << bearing;
     }
   }
+}
+
+// A flat roof of 30 × 30 m, 8 m above the middle of ground that rises at some angle along a bearing off both plan
+// axes, sampled as densely as a town survey, with its walls a third as densely and no ground under it. A roof wider
+// than the ground's cells is not ground, on a plain or on a hillside.
+TEST(AerialForest, CallsAWideRoofABuildingOnAPlainAndOnAHillside) {
+  using namespace outdoor_class;
+  constexpr float kHalfSide = 40, kHalfRoof = 15, kRoof = 8;
+  for (const float degrees : {0.0f, 15.0f}) {
+    const Vec2 rise = std::tan(glm::radians(degrees)) * Vec2(std::cos(0.5f), std::sin(0.5f));
+    const auto ground_at = [&](Vec2 place) { return glm::dot(rise, place); };
+    AerialScene scene;
+    test::Shapes ground{AerialFixture::kSpacing};
+    for (const Vec3 p : ground.level({-kHalfSide, -kHalfSide, 0}, Vec2(2 * kHalfSide)).points) {
+      if (std::max(std::abs(p.x), std::abs(p.y)) >= kHalfRoof)
+        scene.add({p.x, p.y, ground_at(p)}, aerial_label::Ground);
+    }
+    test::Shapes roof{AerialFixture::kSpacing};
+    for (const Vec3 p : roof.level({-kHalfRoof, -kHalfRoof, kRoof}, Vec2(2 * kHalfRoof)).points) {
+      scene.add(p, aerial_label::Building);
+    }
+    const float wall_spacing = 3 * AerialFixture::kSpacing;
+    for (float along = -kHalfRoof; along < kHalfRoof; along += wall_spacing) {
+      for (const Vec2 foot :
+           {Vec2(along, -kHalfRoof), Vec2(along, kHalfRoof), Vec2(-kHalfRoof, along), Vec2(kHalfRoof, along)}) {
+        for (float z = ground_at(foot); z < kRoof; z += wall_spacing) scene.add({foot, z}, AerialScene::kNotJudged);
+      }
+    }
+    const Classes classes = classify_aerial(scene.points, kZUp, &aerial_forest());
+    EXPECT_GE(scene.found(classes, aerial_label::Building, {Building}), 0.8) << degrees << "°";
+    EXPECT_GE(scene.found(classes, aerial_label::Ground, {Ground}), 0.95) << degrees << "°";
+  }
+}
+
+// A wood of round crowns on level ground, sampled as a sparse survey samples it: one return for each square metre of
+// plan, which goes through a crown to the ground one time in twenty. Its crowns are vegetation, not roofs or ground.
+TEST(AerialForest, CallsASparselySampledWoodVegetation) {
+  using namespace outdoor_class;
+  constexpr float kSide = 60, kRadius = 4.5f;
+  uint64_t draw = 7;
+  const auto uniform = [&] { return static_cast<float>(xorshift64(draw) >> 40) * 0x1p-24f; };
+  AerialScene scene;
+  for (int i = 0; i < static_cast<int>(kSide * kSide); ++i) {
+    const Vec2 place = kSide * Vec2(uniform(), uniform());
+    // Crowns stand every 7 m from 12 m in, their middles 9 to 11 m up.
+    const Vec2 crown = 12.0f + 7.0f * glm::round((place - 12.0f) / 7.0f);
+    const float off = glm::distance(place, crown);
+    const bool in_wood = glm::all(glm::lessThanEqual(crown, Vec2(kSide - 12)));
+    if (!in_wood || off > kRadius || uniform() < 0.05f) {
+      scene.add({place, 0}, aerial_label::Ground);
+      continue;
+    }
+    const float top = 9 + std::fmod(crown.x + crown.y, 3.0f) + std::sqrt(kRadius * kRadius - off * off) / 2;
+    scene.add({place, top - kRadius * uniform() * uniform()}, aerial_label::Vegetation);
+  }
+  const Classes classes = classify_aerial(scene.points, kZUp, &aerial_forest());
+  EXPECT_GE(scene.found(classes, aerial_label::Vegetation, {LowVeg, MediumVeg, HighVeg}), 0.8);
+  EXPECT_GE(scene.found(classes, aerial_label::Ground, {Ground}), 0.95);
 }
 
 }  // namespace

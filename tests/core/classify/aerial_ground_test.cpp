@@ -1,0 +1,106 @@
+#include "core/classify/aerial_ground.h"
+
+#include <gmock/gmock.h>
+
+#include "base/xorshift.h"
+#include "core/shapes.h"
+
+namespace qeb {
+namespace {
+
+// Ground that rises by `slope` per metre off both plan axes, with a flat roof of 40 × 40 m whose lowest eave stands
+// 6 m above the ground, sampled every `spacing` metres, or at random at one point per `spacing` squared, as a sparse
+// survey is.
+struct RoofOnASlope {
+  static constexpr float kHalfSide = 50;
+  static constexpr float kHalfRoof = 20;
+  static constexpr float kEave = 6;
+  Vec2 rise;
+  std::vector<Vec3> points;
+
+  RoofOnASlope(float slope, float spacing, bool at_random) : rise(slope * Vec2(std::cos(0.5f), std::sin(0.5f))) {
+    std::vector<Vec2> places;
+    if (at_random) {
+      uint64_t draw = 31;
+      const auto uniform = [&] { return static_cast<float>(xorshift64(draw) >> 40) * 0x1p-24f; };
+      const auto count = static_cast<size_t>(4 * kHalfSide * kHalfSide / (spacing * spacing));
+      for (size_t i = 0; i < count; ++i) places.push_back(kHalfSide * (2.0f * Vec2(uniform(), uniform()) - 1.0f));
+    } else {
+      test::Shapes level{spacing};
+      for (const Vec3 p : level.level({-kHalfSide, -kHalfSide, 0}, Vec2(2 * kHalfSide)).points) places.push_back(p);
+    }
+    const float roof = ground_at(Vec2(kHalfRoof)) + kEave;
+    for (const Vec2 place : places) {
+      const bool on_roof = std::abs(place.x) < kHalfRoof && std::abs(place.y) < kHalfRoof;
+      points.push_back({place, on_roof ? roof : ground_at(place)});
+    }
+  }
+
+  float ground_at(Vec2 place) const { return glm::dot(rise, place); }
+
+  // The furthest that the ground lies from the true ground, over the whole plan but its rim.
+  float worst_error(const GroundGrid& ground) const {
+    float worst = 0;
+    for (float x = 4 - kHalfSide; x <= kHalfSide - 4; x += 1.5f) {
+      for (float y = 4 - kHalfSide; y <= kHalfSide - 4; y += 1.5f) {
+        worst = std::max(worst, std::abs(ground_height_at(ground, {x, y, 0}) - ground_at({x, y})));
+      }
+    }
+    return worst;
+  }
+};
+
+// Under a roof wider than any neighbourhood, and up a slope of as much as 0.4 (22°), the ground stays within a quarter
+// of a metre of the truth, however densely it is sampled; a plan too large for its cells is measured in wider ones.
+TEST(AerialGround, LiesUnderWideRoofsAndFollowsSlopes) {
+  struct Case {
+    float slope;
+    float spacing;
+    bool at_random;
+  };
+  for (const auto [slope, spacing, at_random] : {Case{0, 0.3f, false}, Case{0.27f, 0.3f, false},
+                                                 Case{0.4f, 0.3f, false}, Case{0.27f, 1, true}, Case{0.4f, 2, true}}) {
+    SCOPED_TRACE(fmt::format("slope {}, spacing {}{}", slope, spacing, at_random ? ", at random" : ""));
+    const RoofOnASlope scene(slope, spacing, at_random);
+    const float cell = aerial_scale(scene.points, kZUp, 0.12f).ground_cell;
+    EXPECT_LT(scene.worst_error(aerial_ground(scene.points, kZUp, cell)), 0.25f);
+
+    if (at_random) continue;
+    const double cells = std::pow(2 * RoofOnASlope::kHalfSide / cell, 2);
+    const GroundGrid wider = aerial_ground(scene.points, kZUp, cell, cells / 3);
+    EXPECT_EQ(wider.cell, 2 * cell);
+    EXPECT_LT(scene.worst_error(wider), 0.25f);
+  }
+}
+
+// A few returns far below the rest, as a scanner leaves them, are not ground.
+TEST(AerialGround, PassesOverStrayReturns) {
+  RoofOnASlope scene(0.1f, 0.5f, false);
+  for (int i = 0; i < 20; ++i) scene.points.push_back({-30.0f + i, 10, -40});
+  const GroundGrid ground = aerial_ground(scene.points, kZUp, 2);
+  EXPECT_LT(scene.worst_error(ground), 0.1f);
+}
+
+// A near neighbourhood holds enough points for a shape on a level surface from the densest survey to the sparsest,
+// and a dense one keeps the radii of its voxel.
+TEST(AerialScale, GivesEveryDensityItsShapes) {
+  EXPECT_EQ(aerial_scale(test::Shapes{0.14f}.level({}, {40, 40}).points, kZUp, 0.12f).radii.near,
+            voxel_radii(0.12f).near);
+  for (const float density : {0.2f, 1.0f, 5.0f, 50.0f}) {
+    SCOPED_TRACE(fmt::format("{} points per square metre", density));
+    uint64_t draw = 5;
+    const auto uniform = [&] { return static_cast<float>(xorshift64(draw) >> 40) * 0x1p-24f; };
+    std::vector<Vec3> level(static_cast<size_t>(1600 * density));
+    for (Vec3& p : level) p = {40 * uniform(), 40 * uniform(), 0};
+    const AerialScale scale = aerial_scale(level, kZUp, 0.12f);
+    EXPECT_NEAR(scale.density, density, 0.1f * density);
+    EXPECT_EQ(scale.radii.near == voxel_radii(0.12f).near, density >= 20);
+
+    const auto features = point_features(level, kZUp, scale.radii, aerial_ground(level, kZUp, 2));
+    const auto shaped = std::ranges::count_if(features, [](const PointFeatures& f) { return f.planarity > 0; });
+    EXPECT_GE(static_cast<double>(shaped) / features.size(), 0.95);
+  }
+}
+
+}  // namespace
+}  // namespace qeb
