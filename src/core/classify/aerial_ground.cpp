@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "base/parallel.h"
+#include "core/grid/plan_rect.h"
 #include "core/grid/quantile.h"
 
 namespace qeb {
@@ -35,17 +36,6 @@ constexpr float kLeastDensity = 0.2f;
 constexpr float kNearPoints = 10;
 constexpr float kWidePoints = 30;
 constexpr float kGroundCellPoints = 4;
-
-// The cells of a rectangle of the plan, row by row.
-struct Plan {
-  IVec2 first;
-  IVec2 size;
-
-  size_t count() const { return static_cast<size_t>(size.x) * size.y; }
-  bool contains(IVec2 place) const { return place.x >= 0 && place.y >= 0 && place.x < size.x && place.y < size.y; }
-  size_t index(IVec2 place) const { return static_cast<size_t>(place.y) * size.x + place.x; }
-  IVec2 place(size_t index) const { return {static_cast<int>(index % size.x), static_cast<int>(index / size.x)}; }
-};
 
 // The four directions of the plan's lines, each with the row before it: along a row, a column and both diagonals.
 constexpr std::array<IVec2, 4> kLines = {IVec2(1, 0), IVec2(0, 1), IVec2(1, 1), IVec2(-1, 1)};
@@ -81,7 +71,7 @@ struct Meeting {
 
 class AerialGround {
  public:
-  AerialGround(Positions reps, const UpFrame& frame, float cell, Plan plan) : cell_(cell), plan_(plan) {
+  AerialGround(Positions reps, const UpFrame& frame, float cell, PlanRect plan) : cell_(cell), plan_(plan) {
     const std::vector<uint32_t> cell_of = parallel_map(reps.size(), [&](size_t r) {
       return static_cast<uint32_t>(plan.index(IVec2(floor_key({frame.plan(reps[r]) / cell, 0})) - plan.first));
     });
@@ -353,7 +343,7 @@ class AerialGround {
   }
 
   float cell_;
-  Plan plan_;
+  PlanRect plan_;
   std::vector<Vec3> lowest_;  // Plan position and height of the lowest representative, by cell.
   std::vector<uint32_t> occupied_;
   std::vector<uint32_t> patch_of_;
@@ -390,19 +380,16 @@ GroundGrid aerial_ground(Positions reps, Vec3 up, float cell, double max_cells) 
   }
   const IVec2 first(floor_key({low / cell, 0}));
   const IVec2 last(floor_key({high / cell, 0}));
-  const Plan plan{first, last - first + 1};
+  const PlanRect plan{first, last - first + 1};
   AerialGround ground(reps, frame, cell, plan);
   const std::vector<float> surface = ground.surface();
 
   // Only the cells next to an occupied one are ever looked up.
   const auto& occupied = ground.occupied();
-  CellPartition kept = partition_by_key(9 * occupied.size(), [&](size_t i) {
-    const IVec2 place = plan.place(occupied[i / 9]) + IVec2(i % 3, i / 3 % 3) - 1;
-    return plan.contains(place) ? std::optional(CellKey(plan.first + place, 0)) : std::nullopt;
-  });
-  std::vector<float> heights = parallel_map(
-      kept.cells.size(), [&](size_t i) { return surface[plan.index(IVec2(kept.cells.keys()[i]) - plan.first)]; });
-  return {std::move(kept.cells), std::move(heights), cell, frame, true};
+  CellIndex kept = cells_beside(plan, occupied.size(), [&](size_t i) { return plan.place(occupied[i]); });
+  std::vector<float> heights =
+      parallel_map(kept.size(), [&](size_t i) { return surface[plan.index(plan.place_of(kept.keys()[i]))]; });
+  return {std::move(kept), std::move(heights), cell, frame, true};
 }
 
 }  // namespace qeb

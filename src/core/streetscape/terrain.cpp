@@ -1,6 +1,7 @@
 #include "core/streetscape/terrain.h"
 
 #include "base/parallel.h"
+#include "core/grid/plan_rect.h"
 #include "core/grid/quantile.h"
 
 namespace qeb {
@@ -10,15 +11,11 @@ constexpr double kMaxRasterCells = 16'000'000;
 constexpr size_t kCellsPerTask = 256;
 
 // A value for every cell of a rectangle of the plan.
-struct Raster {
-  IVec2 first;
-  IVec2 size;
-  std::vector<float> values = std::vector(static_cast<size_t>(size.x) * size.y, kInfinity);
+struct Raster : PlanRect {
+  std::vector<float> values = std::vector(count(), kInfinity);
 
-  bool contains(IVec2 place) const { return place.x >= 0 && place.y >= 0 && place.x < size.x && place.y < size.y; }
-  IVec2 place_of(CellKey key) const { return IVec2(key) - first; }
-  float& operator[](IVec2 place) { return values[place.y * size.x + place.x]; }
-  float operator[](IVec2 place) const { return values[place.y * size.x + place.x]; }
+  float& operator[](IVec2 place) { return values[index(place)]; }
+  float operator[](IVec2 place) const { return values[index(place)]; }
 
   // A quantile of the finite values up to `reach` cells from a place.
   float quantile_around(IVec2 place, int reach, float fraction) const {
@@ -59,13 +56,13 @@ void propagate_seeds(NearestSeeds& seeds, float cell, int direction) {
 }
 
 // The lowest cell of all is always a seed, so the surface has a height everywhere.
-Raster seeded_surface(const GroundGrid& lowest, IVec2 first, IVec2 size, const TerrainSettings& settings) {
+Raster seeded_surface(const GroundGrid& lowest, PlanRect rect, const TerrainSettings& settings) {
   constexpr float kLowQuantile = 0.2f;
   const auto keys = lowest.cells.keys();
-  Raster low{first, size};
+  Raster low{rect};
   for (size_t i = 0; i < keys.size(); ++i) low[low.place_of(keys[i])] = lowest.heights[i];
 
-  NearestSeeds seeds{{first, size}};
+  NearestSeeds seeds{{rect}};
   const auto test_seed = [&](size_t i) {
     const IVec2 place = low.place_of(keys[i]);
     if (low[place] > low.quantile_around(place, settings.window, kLowQuantile) + settings.tolerance) return;
@@ -91,14 +88,10 @@ GroundGrid street_terrain(Positions reps, Vec3 up, const TerrainSettings& settin
   for (const CellKey key : occupied) plan.add(key);
   const DVec2 size = plan.size() + 1.0;
   if (plan.empty() || size.x * size.y > kMaxRasterCells) return ground;
-  const Raster surface = seeded_surface(ground, plan.min, size, settings);
+  const Raster surface = seeded_surface(ground, {plan.min, size}, settings);
 
   // Only the cells next to an occupied one are ever looked up.
-  CellPartition kept = partition_by_key(9 * occupied.size(), [&](size_t i) {
-    const IVec2 place = surface.place_of(occupied[i / 9]) + IVec2(i % 3, i / 3 % 3) - 1;
-    return surface.contains(place) ? std::optional(CellKey(surface.first + place, 0)) : std::nullopt;
-  });
-  ground.cells = std::move(kept.cells);
+  ground.cells = cells_beside(surface, occupied.size(), [&](size_t i) { return surface.place_of(occupied[i]); });
   ground.heights = parallel_map(ground.cells.size(), [&](size_t i) {
     return surface.quantile_around(surface.place_of(ground.cells.keys()[i]), 1, 0.5f);
   });
