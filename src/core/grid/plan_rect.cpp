@@ -3,12 +3,11 @@
 namespace qeb {
 
 CellIndex cells_beside(const PlanRect& rect, size_t occupied, FunctionRef<IVec2(size_t)> place_of_occupied) {
-  return partition_by_key(9 * occupied,
-                          [&](size_t i) {
-                            const IVec2 place = place_of_occupied(i / 9) + IVec2(i % 3, i / 3 % 3) - 1;
-                            return rect.contains(place) ? std::optional(CellKey(rect.first + place, 0)) : std::nullopt;
-                          })
-      .cells;
+  const auto neighbour = [&](size_t i) {
+    const IVec2 place = place_of_occupied(i / 9) + IVec2(i % 3, i / 3 % 3) - 1;
+    return rect.contains(place) ? std::optional(CellKey(rect.first + place, 0)) : std::nullopt;
+  };
+  return partition_by_key(9 * occupied, neighbour).cells;
 }
 
 }  // namespace qeb
