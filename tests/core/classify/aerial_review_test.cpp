@@ -16,6 +16,19 @@ std::vector<Vec3> scattered(float side, float per_square_metre, uint64_t seed) {
   return points;
 }
 
+// The wide neighbourhood, too, holds enough points for a shape on a level surface at every density that the forest is
+// fitted on. Left at 1.2 m, it gave a shape to 2 % of the points at 0.2 points per square metre and two thirds at 1.
+TEST(AerialScale, GivesEveryDensityItsWideShapes) {
+  for (const float density : {0.2f, 1.0f, 5.0f}) {
+    SCOPED_TRACE(fmt::format("{} points per square metre", density));
+    const std::vector<Vec3> level = scattered(40, density, 5);
+    const AerialScale scale = aerial_scale(level, kZUp, 0.12f);
+    const auto features = point_features(level, kZUp, scale.radii, build_ground_grid({}, kZUp, 2));
+    const auto shaped = std::ranges::count_if(features, [](const PointFeatures& f) { return f.planarity_wide > 0; });
+    EXPECT_GE(static_cast<double>(shaped) / features.size(), 0.95);
+  }
+}
+
 // Disabled until the ground is mended: a file of a thousand points strewn over 18 km takes the memory of a thousand
 // points, as it did with the lowest-point grid (5 MB for the whole run of `qeb-bench classify`). The aerial ground
 // holds about 60 bytes for every cell of the rectangle around the points, and its cell is 4.5 m at that density, so
