@@ -47,7 +47,8 @@ TEST(AerialModel, DISABLED_TakesTheMemoryOfItsPointsNotOfTheExtentTheySpan) {
 // empty cells, and one such step joins a whole roof to the ground: across two empty cells of a diagonal that is
 // 0.5 + 0.5 × 3 × 1.41 × cell, 4.7 m at the 2 m cell of 1 point per square metre and 8.3 m at the 3.7 m cell of 0.3
 // (the thinned survey's). As it stands, 7 % of the roof at 1 point per square metre and 3.5 m lies within 0.5 m of the
-// ground, 5 % at 0.5 and 5 m, 22 % at 0.3 and 5 m, and 3.5 % at 0.3 and 8 m; with no empty cells bridged, under 2 % of each.
+// ground, 5 % at 0.5 and 5 m, 22 % at 0.3 and 5 m, and 3.5 % at 0.3 and 8 m; with no empty cells bridged, under 2 %
+// of each.
 TEST(AerialGround, DISABLED_LeavesTheLowRoofsOfASparseSurveyAboveIt) {
   struct Case {
     float per_square_metre;
