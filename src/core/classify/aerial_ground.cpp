@@ -11,7 +11,10 @@
 namespace qeb {
 namespace {
 
-// Between neighbouring ground cells the lowest heights differ by at most this much, plus this much per metre.
+// Between neighbouring ground cells the lowest heights differ by at most this much, plus this much per metre of the
+// step between neighbouring cells of the finest size: wider cells, or empty cells between two, would let a roof
+// as high as a storey join the ground beside it, and a slope steeper than that breaks into patches that lie below
+// the patches above them.
 constexpr float kStepMetres = 0.5f;
 constexpr float kStepPerMetre = 0.5f;
 // A point is a stray return, not ground, when it lies more than this far under the lowest twentieth of the points of
@@ -129,19 +132,23 @@ class AerialGround {
 
   float step_length(IVec2 offset) const { return offset.x && offset.y ? 1.4142135f * cell_ : cell_; }
 
-  // Calls `visit(i, j, length)` for every pair of occupied cells that are nearest neighbours along a line of the plan
+  // The most that the lowest heights of neighbours along a line in the direction `offset` may differ by in one patch.
+  static float largest_step(IVec2 offset) {
+    return kStepMetres + kStepPerMetre * (offset.x && offset.y ? 1.4142135f : 1) * kLowestGroundCellMetres;
+  }
+
+  // Calls `visit(i, j, line)` for every pair of occupied cells that are nearest neighbours along a line of the plan
   // with at most kBridgedCells empty cells between them, once: a sparse survey leaves cells empty.
   template <class Visit>
   void for_each_neighbour_pair(Visit&& visit) const {
     for (const IVec2 line : kLines) {
-      const float length = step_length(line);
       for (const uint32_t i : occupied_) {
         const IVec2 place = plan_.place(i);
         for (int steps = 1; steps <= kBridgedCells + 1; ++steps) {
           const IVec2 other = place + steps * line;
           if (!plan_.contains(other)) break;
           if (!occupied_at(other)) continue;
-          visit(i, static_cast<uint32_t>(plan_.index(other)), steps * length);
+          visit(i, static_cast<uint32_t>(plan_.index(other)), line);
           break;
         }
       }
@@ -151,8 +158,8 @@ class AerialGround {
   void find_patches() {
     Patches patches{std::vector<uint32_t>(plan_.count())};
     for (const uint32_t i : occupied_) patches.parent[i] = i;
-    for_each_neighbour_pair([&](uint32_t i, uint32_t j, float length) {
-      if (std::abs(lowest_[i].z - lowest_[j].z) <= kStepMetres + kStepPerMetre * length) patches.join(i, j);
+    for_each_neighbour_pair([&](uint32_t i, uint32_t j, IVec2 line) {
+      if (std::abs(lowest_[i].z - lowest_[j].z) <= largest_step(line)) patches.join(i, j);
     });
     patch_of_.assign(plan_.count(), kNoIndex);
     for (const uint32_t i : occupied_) {
@@ -173,7 +180,7 @@ class AerialGround {
     std::vector<Status> status(cells_of_.size(), Status::Unknown);
     if (status.empty()) return status;
     std::vector<Meeting> meetings;
-    for_each_neighbour_pair([&](uint32_t i, uint32_t j, float) {
+    for_each_neighbour_pair([&](uint32_t i, uint32_t j, IVec2) {
       const uint32_t a = patch_of_[i], b = patch_of_[j];
       if (a == b) return;
       meetings.push_back({a, b, lowest_[i].z > lowest_[j].z});

@@ -81,6 +81,72 @@ TEST(AerialGround, PassesOverStrayReturns) {
   EXPECT_LT(scene.worst_error(ground), 0.1f);
 }
 
+// A village of houses among fields on a gentle slope, sampled at random at `density` points per square metre, as a
+// thinned survey is: houses of one storey and two, with flat roofs and gabled ones.
+struct SparseVillage {
+  static constexpr float kHalfSide = 150;
+  static constexpr Vec2 kRise{0.04f, 0.02f};
+  std::vector<Vec3> points;
+  std::vector<bool> on_roof;
+
+  explicit SparseVillage(float density) {
+    uint64_t draw = 77;
+    const auto uniform = [&] { return static_cast<float>(xorshift64(draw) >> 40) * 0x1p-24f; };
+    struct House {
+      Vec2 low, high;
+      float eave;
+      float pitch;  // Rise of the roof per metre from either long side to the ridge.
+    };
+    std::vector<House> houses;
+    for (float x = 10 - kHalfSide; x < kHalfSide - 30; x += 30) {
+      for (float y = 10 - kHalfSide; y < kHalfSide - 30; y += 26) {
+        const Vec2 size(8 + 10 * uniform(), 8 + 6 * uniform());
+        const Vec2 low = Vec2(x, y) + 4.0f * Vec2(uniform(), uniform());
+        houses.push_back({low, low + size, uniform() < 0.5f ? 3.0f : 6.0f, uniform() < 0.5f ? 0.0f : 0.6f});
+      }
+    }
+    const auto ground_at = [&](Vec2 place) { return glm::dot(kRise, place); };
+    const auto count = static_cast<size_t>(density * 4 * kHalfSide * kHalfSide);
+    for (size_t i = 0; i < count; ++i) {
+      const Vec2 place = kHalfSide * (2.0f * Vec2(uniform(), uniform()) - 1.0f);
+      float height = ground_at(place);
+      bool roof = false;
+      for (const House& house : houses) {
+        if (glm::any(glm::lessThan(place, house.low)) || glm::any(glm::greaterThan(place, house.high))) continue;
+        const float across = std::min(place.y - house.low.y, house.high.y - place.y);
+        height = std::max(height, ground_at(house.low) + house.eave + house.pitch * across);
+        roof = true;
+      }
+      points.push_back({place, height});
+      on_roof.push_back(roof);
+    }
+  }
+};
+
+// Between the houses of a thinned survey, whose ground cells are several metres wide, the ground does not climb onto
+// the roofs beside it, and stays on the fields.
+TEST(AerialGround, StaysOffTheRoofsOfASparseVillage) {
+  for (const float density : {0.3f, 1.0f}) {
+    SCOPED_TRACE(fmt::format("{} points per square metre", density));
+    const SparseVillage village(density);
+    const GroundGrid ground =
+        aerial_ground(village.points, kZUp, aerial_scale(village.points, kZUp, 0.12f).ground_cell);
+    size_t roofs = 0, roofs_on_ground = 0, fields = 0, fields_off_ground = 0;
+    for (size_t i = 0; i < village.points.size(); ++i) {
+      const float above = height_above_ground(ground, village.points[i]);
+      if (village.on_roof[i]) {
+        ++roofs;
+        roofs_on_ground += above < 0.5f;
+      } else {
+        ++fields;
+        fields_off_ground += above > 0.25f;
+      }
+    }
+    EXPECT_LT(static_cast<double>(roofs_on_ground) / roofs, 0.005);
+    EXPECT_LT(static_cast<double>(fields_off_ground) / fields, 0.01);
+  }
+}
+
 // A near neighbourhood holds enough points for a shape on a level surface from the densest survey to the sparsest,
 // and a dense one keeps the radii of its voxel.
 TEST(AerialScale, GivesEveryDensityItsShapes) {
