@@ -204,8 +204,13 @@ class AerialGround {
     for (const uint32_t patch : largest) {
       if (patch != kNoIndex) wave.push_back(patch), status[patch] = Status::Ground;
     }
-    while (!wave.empty()) {
-      std::vector<uint32_t> reached;
+    // A patch that stands above the ground it meets but below a patch not yet known waits until that patch is known:
+    // a roof below a taller one beside it is no hillside. When nothing else is left to decide, the waiting patches
+    // are taken for hillsides.
+    std::vector<uint32_t> waiting;
+    bool stuck = false;
+    while (!wave.empty() || !waiting.empty()) {
+      std::vector<uint32_t> reached = waiting;
       for (const uint32_t patch : wave) {
         for (size_t m = first[patch]; m < first[patch + 1]; ++m) {
           if (status[meetings[m].other] == Status::Unknown) reached.push_back(meetings[m].other);
@@ -215,19 +220,28 @@ class AerialGround {
       reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
       std::vector<Status> decided(reached.size());
       for (size_t r = 0; r < reached.size(); ++r) {
-        int balance = 0;
+        int above_ground = 0, below_unknown = 0;
         for (size_t m = first[reached[r]]; m < first[reached[r] + 1]; ++m) {
           const Status other = status[meetings[m].other];
-          if (other == Status::Ground) balance += meetings[m].higher ? 1 : -1;
-          if (other == Status::Unknown && !meetings[m].higher) --balance;
+          if (other == Status::Ground) above_ground += meetings[m].higher ? 1 : -1;
+          if (other == Status::Unknown && !meetings[m].higher) ++below_unknown;
         }
-        decided[r] = balance > 0 ? Status::Raised : Status::Ground;
+        if (above_ground <= 0) {
+          decided[r] = Status::Ground;
+        } else if (above_ground > below_unknown) {
+          decided[r] = Status::Raised;
+        } else {
+          decided[r] = stuck ? Status::Ground : Status::Unknown;
+        }
       }
       wave.clear();
+      waiting.clear();
       for (size_t r = 0; r < reached.size(); ++r) {
         status[reached[r]] = decided[r];
         if (decided[r] == Status::Ground) wave.push_back(reached[r]);
+        if (decided[r] == Status::Unknown) waiting.push_back(reached[r]);
       }
+      stuck = waiting.size() == reached.size();
     }
     return status;
   }

@@ -81,6 +81,22 @@ TEST(AerialGround, PassesOverStrayReturns) {
   EXPECT_LT(scene.worst_error(ground), 0.1f);
 }
 
+// A roof below the taller roofs beside it is no hillside, even where it meets them on more of its edge than it meets
+// the ground: on level ground, a roof 8 m up between two blocks of 14 m.
+TEST(AerialGround, TellsARoofBetweenTallerOnesFromAHillside) {
+  std::vector<Vec3> points;
+  const auto roof_at = [](Vec2 place) {
+    if (std::abs(place.y) >= 10 || std::abs(place.x) >= 25) return 0.0f;
+    return std::abs(place.x) < 5 ? 8.0f : 14.0f;
+  };
+  test::Shapes level{0.5f};
+  for (const Vec3 p : level.level({-50, -50, 0}, {100, 100}).points) points.push_back({p.x, p.y, roof_at(p)});
+  const GroundGrid ground = aerial_ground(points, kZUp, 2);
+  float worst = 0;
+  for (const Vec3 p : points) worst = std::max(worst, std::abs(ground_height_at(ground, p)));
+  EXPECT_LT(worst, 0.25f);
+}
+
 // A village of houses among fields on a gentle slope, sampled at random at `density` points per square metre, as a
 // thinned survey is: houses of one storey and two, with flat roofs and gabled ones.
 struct SparseVillage {
