@@ -29,6 +29,10 @@ constexpr int kBridgedCells = 2;
 constexpr float kEnclosedAboveMetres = 2;
 // A lowest point this far off the plane through its neighbours is left out of that plane.
 constexpr float kOutlierMetres = 0.3f;
+// Where the lowest points of a cell and the cells around it lie off the plane through them by more than this on the
+// mean, the cell lies on an edge of the surface, such as a wall whose lowest return is part of the way up, not on a
+// slope: it joins a neighbour only by a step that level ground takes, kStepMetres.
+constexpr float kEdgeMisfitMetres = 0.3f;
 
 // The plan that a cloud covers is measured in cells of this size, wide enough that the sparsest survey leaves none of
 // them empty.
@@ -155,11 +159,68 @@ class AerialGround {
     }
   }
 
+  // The lowest points of the cells around cell i, and of i itself, that `counted` takes, relative to i's centre.
+  struct Around {
+    std::array<DVec3, 9> points;
+    size_t count = 0;
+  };
+  template <class Counted>
+  Around lowest_around(size_t i, Counted&& counted) const {
+    const IVec2 place = plan_.place(i);
+    const Vec2 centre = (Vec2(place + plan_.first) + 0.5f) * cell_;
+    Around around;
+    for (int k = 0; k < 9; ++k) {
+      const IVec2 other = place + IVec2(k % 3 - 1, k / 3 - 1);
+      if (!plan_.contains(other) || !counted(plan_.index(other))) continue;
+      const Vec3 low = lowest_[plan_.index(other)];
+      around.points[around.count++] = DVec3(DVec2(Vec2(low) - centre), low.z);
+    }
+    return around;
+  }
+
+  // The least-squares plane through the points around a cell but the one `left_out`, as its height at the centre and
+  // its rise along the two axes; none where the points do not span the plan.
+  std::optional<DVec3> fit_plane(const Around& around, size_t left_out) const {
+    glm::dmat3 normal(0);
+    DVec3 right(0);
+    for (size_t k = 0; k < around.count; ++k) {
+      if (k == left_out) continue;
+      const DVec3 row(1, around.points[k].x, around.points[k].y);
+      normal += glm::outerProduct(row, row);
+      right += row * around.points[k].z;
+    }
+    const double area = static_cast<double>(cell_) * cell_;
+    const double count = static_cast<double>(around.count);
+    if (!(std::abs(glm::determinant(normal)) > 1e-3 * count * count * count * area * area)) return std::nullopt;
+    return glm::inverse(normal) * right;
+  }
+
+  static double off_plane(const DVec3& plane, const DVec3& point) {
+    return std::abs(point.z - glm::dot(plane, DVec3(1, point.x, point.y)));
+  }
+
+  // How far, on the root mean square, the lowest points of an occupied cell and its occupied neighbours lie off the
+  // plane through them; 0 where too few of them span the plan to tell.
+  float plane_misfit(size_t i) const {
+    constexpr size_t kLeastPoints = 4;
+    const Around around = lowest_around(i, [&](size_t other) { return std::isfinite(lowest_[other].z); });
+    if (around.count < kLeastPoints) return 0;
+    const auto plane = fit_plane(around, around.count);
+    if (!plane) return 0;
+    double sum = 0;
+    for (size_t k = 0; k < around.count; ++k) sum += std::pow(off_plane(*plane, around.points[k]), 2);
+    return static_cast<float>(std::sqrt(sum / around.count));
+  }
+
   void find_patches() {
     Patches patches{std::vector<uint32_t>(plan_.count())};
     for (const uint32_t i : occupied_) patches.parent[i] = i;
+    const std::vector<uint8_t> on_edge = parallel_map(plan_.count(), [&](size_t i) -> uint8_t {
+      return occupied_at(plan_.place(i)) && plane_misfit(i) > kEdgeMisfitMetres;
+    });
     for_each_neighbour_pair([&](uint32_t i, uint32_t j, IVec2 line) {
-      if (std::abs(lowest_[i].z - lowest_[j].z) <= largest_step(line)) patches.join(i, j);
+      const float step = std::abs(lowest_[i].z - lowest_[j].z);
+      if (step <= kStepMetres || (step <= largest_step(line) && !on_edge[i] && !on_edge[j])) patches.join(i, j);
     });
     patch_of_.assign(plan_.count(), kNoIndex);
     for (const uint32_t i : occupied_) {
@@ -250,42 +311,22 @@ class AerialGround {
   // does not sink the ground to the downhill corner of every cell: its height there and its rise per metre.
   std::pair<float, Vec2> centre_plane(size_t i, std::span<const uint8_t> ground) const {
     constexpr size_t kLeastPoints = 4;
-    const IVec2 place = plan_.place(i);
-    const Vec2 centre = (Vec2(place + plan_.first) + 0.5f) * cell_;
-    std::array<DVec3, 9> around;
-    size_t count = 0;
-    for (int k = 0; k < 9; ++k) {
-      const IVec2 other = place + IVec2(k % 3 - 1, k / 3 - 1);
-      if (!plan_.contains(other) || !ground[plan_.index(other)]) continue;
-      const Vec3 low = lowest_[plan_.index(other)];
-      around[count++] = DVec3(DVec2(Vec2(low) - centre), low.z);
-    }
-    const auto fit = [&](size_t left_out) -> std::optional<DVec3> {
-      glm::dmat3 normal(0);
-      DVec3 right(0);
-      for (size_t k = 0; k < count; ++k) {
-        if (k == left_out) continue;
-        const DVec3 row(1, around[k].x, around[k].y);
-        normal += glm::outerProduct(row, row);
-        right += row * around[k].z;
-      }
-      const double area = static_cast<double>(cell_) * cell_;
-      if (!(std::abs(glm::determinant(normal)) > 1e-3 * count * count * count * area * area)) return std::nullopt;
-      return glm::inverse(normal) * right;
-    };
+    const Around around = lowest_around(i, [&](size_t other) { return ground[other] != 0; });
+    const size_t count = around.count;
     const std::pair<float, Vec2> own{lowest_[i].z, Vec2(0)};
     if (count < kLeastPoints) return own;
-    auto plane = fit(count);
+    auto plane = fit_plane(around, count);
     if (!plane) return own;
-    const auto off = [&](size_t k) {
-      return std::abs(around[k].z - glm::dot(*plane, DVec3(1, around[k].x, around[k].y)));
-    };
+    const auto off = [&](size_t k) { return off_plane(*plane, around.points[k]); };
     size_t worst = 0;
     for (size_t k = 1; k < count; ++k) worst = off(k) > off(worst) ? k : worst;
-    if (off(worst) > kOutlierMetres && count > kLeastPoints) plane = fit(worst);
+    if (off(worst) > kOutlierMetres && count > kLeastPoints) plane = fit_plane(around, worst);
     if (!plane) return own;
     double least = kInfinity, most = -kInfinity;
-    for (size_t k = 0; k < count; ++k) least = std::min(least, around[k].z), most = std::max(most, around[k].z);
+    for (size_t k = 0; k < count; ++k) {
+      least = std::min(least, around.points[k].z);
+      most = std::max(most, around.points[k].z);
+    }
     const Vec2 rise = glm::clamp(Vec2((*plane)[1], (*plane)[2]), -kStepPerMetre, kStepPerMetre);
     const double reach = kStepPerMetre * cell_;
     return {static_cast<float>(std::clamp((*plane)[0], least - reach, most + reach)), rise};

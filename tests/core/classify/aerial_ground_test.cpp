@@ -98,14 +98,18 @@ TEST(AerialGround, TellsARoofBetweenTallerOnesFromAHillside) {
 }
 
 // A village of houses among fields on a gentle slope, sampled at random at `density` points per square metre, as a
-// thinned survey is: houses of one storey and two, with flat roofs and gabled ones.
+// thinned survey is: houses of one storey and two, with flat roofs and gabled ones, and, `with_walls`, a few returns
+// from their walls, each at a height of its own, as a scan that looks at them obliquely leaves.
 struct SparseVillage {
   static constexpr float kHalfSide = 150;
   static constexpr Vec2 kRise{0.04f, 0.02f};
+  // Returns from a wall, per square metre of it, against those from the plan.
+  static constexpr float kWallShare = 0.1f;
+  enum class Surface : uint8_t { Field, Roof, Wall };
   std::vector<Vec3> points;
-  std::vector<bool> on_roof;
+  std::vector<Surface> surfaces;
 
-  explicit SparseVillage(float density) {
+  SparseVillage(float density, bool with_walls) {
     uint64_t draw = 77;
     const auto uniform = [&] { return static_cast<float>(xorshift64(draw) >> 40) * 0x1p-24f; };
     struct House {
@@ -134,32 +138,48 @@ struct SparseVillage {
         roof = true;
       }
       points.push_back({place, height});
-      on_roof.push_back(roof);
+      surfaces.push_back(roof ? Surface::Roof : Surface::Field);
+    }
+    for (const House& house : houses) {
+      const Vec2 size = house.high - house.low;
+      const float perimeter = 2 * (size.x + size.y);
+      const auto count = static_cast<size_t>(with_walls * kWallShare * density * perimeter * house.eave);
+      for (size_t i = 0; i < count; ++i) {
+        const float along = perimeter * uniform();
+        const Vec2 place = along < size.x                ? house.low + Vec2(along, 0)
+                           : along < 2 * size.x          ? house.high - Vec2(along - size.x, 0)
+                           : along < 2 * size.x + size.y ? house.low + Vec2(0, along - 2 * size.x)
+                                                         : house.high - Vec2(0, along - 2 * size.x - size.y);
+        points.push_back({place, ground_at(house.low) + house.eave * uniform()});
+        surfaces.push_back(Surface::Wall);
+      }
     }
   }
 };
 
 // Between the houses of a thinned survey, whose ground cells are several metres wide, the ground does not climb onto
-// the roofs beside it, and stays on the fields.
+// the roofs beside it, nor up their walls, and stays on the fields.
 TEST(AerialGround, StaysOffTheRoofsOfASparseVillage) {
   for (const float density : {0.3f, 1.0f}) {
-    SCOPED_TRACE(fmt::format("{} points per square metre", density));
-    const SparseVillage village(density);
-    const GroundGrid ground =
-        aerial_ground(village.points, kZUp, aerial_scale(village.points, kZUp, 0.12f).ground_cell);
-    size_t roofs = 0, roofs_on_ground = 0, fields = 0, fields_off_ground = 0;
-    for (size_t i = 0; i < village.points.size(); ++i) {
-      const float above = height_above_ground(ground, village.points[i]);
-      if (village.on_roof[i]) {
-        ++roofs;
-        roofs_on_ground += above < 0.5f;
-      } else {
-        ++fields;
-        fields_off_ground += above > 0.25f;
+    for (const bool with_walls : {false, true}) {
+      SCOPED_TRACE(fmt::format("{} points per square metre{}", density, with_walls ? ", with walls" : ""));
+      const SparseVillage village(density, with_walls);
+      const GroundGrid ground =
+          aerial_ground(village.points, kZUp, aerial_scale(village.points, kZUp, 0.12f).ground_cell);
+      size_t roofs = 0, roofs_on_ground = 0, fields = 0, fields_off_ground = 0;
+      for (size_t i = 0; i < village.points.size(); ++i) {
+        const float above = height_above_ground(ground, village.points[i]);
+        if (village.surfaces[i] == SparseVillage::Surface::Roof) {
+          ++roofs;
+          roofs_on_ground += above < 0.5f;
+        } else if (village.surfaces[i] == SparseVillage::Surface::Field) {
+          ++fields;
+          fields_off_ground += above > 0.25f;
+        }
       }
+      EXPECT_LT(static_cast<double>(roofs_on_ground) / roofs, 0.005);
+      EXPECT_LT(static_cast<double>(fields_off_ground) / fields, 0.01);
     }
-    EXPECT_LT(static_cast<double>(roofs_on_ground) / roofs, 0.005);
-    EXPECT_LT(static_cast<double>(fields_off_ground) / fields, 0.01);
   }
 }
 
