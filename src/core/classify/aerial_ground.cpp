@@ -29,6 +29,12 @@ constexpr int kBridgedCells = 2;
 constexpr float kEnclosedAboveMetres = 2;
 // A lowest point this far off the plane through its neighbours is left out of that plane.
 constexpr float kOutlierMetres = 0.3f;
+// Where a sparse survey holds one or two points to a cell, the plane through a ground cell's neighbours passes under
+// the lowest points of a rolling ground. So the ground rises towards every ground cell's lowest point that it leaves
+// above it, by at most this much in each of this many passes: far enough for a rolling ground, not so far that a low
+// return from a wall or a bush lifts the ground to it.
+constexpr float kRiseToPointMetres = 0.3f;
+constexpr int kRisePasses = 2;
 // Where the lowest points of a cell and the cells around it lie off the plane through them by more than this on the
 // mean, the cell lies on an edge of the surface, such as a wall whose lowest return is part of the way up, not on a
 // slope: it joins a neighbour only by a step that level ground takes, kStepMetres.
@@ -401,7 +407,45 @@ class AerialGround {
     parallel_for(plan_.count(), [&](size_t k) {
       if (!ground[k]) heights[k] = weights[k] > 0 ? sums[k] / weights[k] : fallback;
     });
+    for (int pass = 0; pass < kRisePasses; ++pass) rise_to_lowest_points(heights, ground);
     return heights;
+  }
+
+  // Raises the heights at the cell centres where the bilinear lookup leaves the lowest points of ground cells above
+  // the ground: each centre by the mean of the raises that the points around it ask of it, each weighed as the lookup
+  // weighs that centre for that point, as in one level of the multilevel B-spline approximation of scattered data
+  // (Lee, Wolberg and Shin, 1997) with bilinear pieces.
+  void rise_to_lowest_points(std::vector<float>& heights, std::span<const uint8_t> ground) const {
+    std::vector<float> raised(plan_.count(), 0), weights(plan_.count(), 0);
+    for (const uint32_t i : occupied_) {
+      if (!ground[i]) continue;
+      const Vec3 low = lowest_[i];
+      const Vec2 from_centres = Vec2(low) / cell_ - 0.5f;
+      const IVec2 first = IVec2(glm::floor(from_centres)) - plan_.first;
+      const Vec2 f = from_centres - glm::floor(from_centres);
+      const std::array<float, 4> weight = {(1 - f.x) * (1 - f.y), f.x * (1 - f.y), (1 - f.x) * f.y, f.x * f.y};
+      std::array<size_t, 4> corner;
+      float lookup = 0, squares = 0;
+      bool inside = true;
+      for (int c = 0; c < 4; ++c) {
+        const IVec2 place = first + IVec2(c % 2, c / 2);
+        inside = inside && plan_.contains(place);
+        if (!inside) break;
+        corner[c] = plan_.index(place);
+        lookup += weight[c] * heights[corner[c]];
+        squares += weight[c] * weight[c];
+      }
+      // A point that the ground already passes through or over asks for no raise, and counts as such.
+      const float rise = std::clamp(low.z - lookup, 0.0f, kRiseToPointMetres);
+      if (!inside || !(squares > 0)) continue;
+      for (int c = 0; c < 4; ++c) {
+        raised[corner[c]] += weight[c] * weight[c] * weight[c] * rise / squares;
+        weights[corner[c]] += weight[c] * weight[c];
+      }
+    }
+    for (size_t k = 0; k < heights.size(); ++k) {
+      if (weights[k] > 0) heights[k] += raised[k] / weights[k];
+    }
   }
 
   float cell_;

@@ -81,6 +81,26 @@ TEST(AerialGround, PassesOverStrayReturns) {
   EXPECT_LT(scene.worst_error(ground), 0.1f);
 }
 
+// Rolling ground with no roof or tree on it, sampled at random as sparsely as an older survey, at 0.07 points per
+// square metre: one or two points to a ground cell, whose lowest points lie off the plane through their neighbours by
+// about as much as such a survey's do. Hardly any point lies more than 0.2 m above the ground.
+TEST(AerialGround, KeepsASparseRollingGroundUnderItsPoints) {
+  uint64_t draw = 9;
+  const auto uniform = [&] { return static_cast<float>(xorshift64(draw) >> 40) * 0x1p-24f; };
+  const auto ground_at = [](Vec2 place) {
+    return 12 * std::sin(place.x / 40) * std::cos(place.y / 55) + 0.1f * place.x +
+           std::sin(place.y / 6 + place.x / 8.4f);
+  };
+  std::vector<Vec3> points(static_cast<size_t>(0.07f * 400 * 400));
+  for (Vec3& p : points) {
+    const Vec2 place = 400.0f * Vec2(uniform(), uniform());
+    p = {place, ground_at(place) + 0.1f * uniform()};
+  }
+  const GroundGrid ground = aerial_ground(points, kZUp, aerial_scale(points, kZUp, 0.12f).ground_cell);
+  const auto lifted = std::ranges::count_if(points, [&](Vec3 p) { return height_above_ground(ground, p) > 0.2f; });
+  EXPECT_LT(static_cast<double>(lifted) / points.size(), 0.02);
+}
+
 // A roof below the taller roofs beside it is no hillside, even where it meets them on more of its edge than it meets
 // the ground: on level ground, a roof 8 m up between two blocks of 14 m.
 TEST(AerialGround, TellsARoofBetweenTallerOnesFromAHillside) {
