@@ -41,15 +41,13 @@ TEST(AerialModel, DISABLED_TakesTheMemoryOfItsPointsNotOfTheExtentTheySpan) {
   EXPECT_LT(growth, uint64_t{100} << 20);
 }
 
-// Disabled until the ground is mended: level ground sampled as a sparse survey samples it, at random, with flat roofs
-// 24 m wide every 40 m and no returns from their walls. No more than 2 % of a roof may lie on the ground. The ground
-// joins cells whose lowest heights differ by up to 0.5 m plus 0.5 m per metre between their centres, across up to two
-// empty cells, and one such step joins a whole roof to the ground: across two empty cells of a diagonal that is
-// 0.5 + 0.5 × 3 × 1.41 × cell, 4.7 m at the 2 m cell of 1 point per square metre and 8.3 m at the 3.7 m cell of 0.3
-// (the thinned survey's). As it stands, 7 % of the roof at 1 point per square metre and 3.5 m lies within 0.5 m of the
-// ground, 5 % at 0.5 and 5 m, 22 % at 0.3 and 5 m, and 3.5 % at 0.3 and 8 m; with no empty cells bridged, under 2 %
-// of each.
-TEST(AerialGround, DISABLED_LeavesTheLowRoofsOfASparseSurveyAboveIt) {
+// Level ground sampled as a sparse survey samples it, at random, with flat roofs 24 m wide every 40 m and no returns
+// from their walls: no more than 2 % of a roof lies on the ground. While cells joined by a step that grew with the
+// distance between them, across up to two empty cells, one such step joined a whole roof to the ground (4.7 m across
+// two empty cells of a diagonal at the 2 m cell of 1 point per square metre, 8.3 m at the 3.7 m cell of 0.3): 7 % of
+// the roof at 1 point per square metre and 3.5 m lay within 0.5 m of the ground, 5 % at 0.5 and 5 m, 22 % at 0.3
+// and 5 m, and 3.5 % at 0.3 and 8 m.
+TEST(AerialGround, LeavesTheLowRoofsOfASparseSurveyAboveIt) {
   struct Case {
     float per_square_metre;
     float roof;
