@@ -1,5 +1,3 @@
-#include <thread>
-
 #include "base/parallel.h"
 #include "core/lod/build.h"
 #include "core/lod/pick.h"
@@ -7,6 +5,7 @@
 #include "core/lod/sample.h"
 #include "os/memory.h"
 #include "support/clouds.h"
+#include "support/memory.h"
 
 namespace qeb {
 namespace {
@@ -97,37 +96,14 @@ TEST(PointSizes, AreTheSameWithinAnyWorkingMemory) {
   EXPECT_TRUE(std::ranges::equal(points, store.points.slice()));
 }
 
-// The address sanitizer keeps freed blocks for a while, so memory figures mean nothing under it.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMemoryIsMeasurable = false;
-#else
-constexpr bool kMemoryIsMeasurable = true;
-#endif
-
-// The most that anonymous memory grows beyond its level at the start while `work` runs.
-template <class Work>
-uint64_t growth_of_memory(Work work) {
-  const uint64_t before = os::anonymous_memory_in_use();
-  std::atomic<uint64_t> peak = before;
-  {
-    const std::jthread sampler([&](const std::stop_token& stop) {
-      for (; !stop.stop_requested(); std::this_thread::sleep_for(std::chrono::milliseconds(2))) {
-        peak = std::max(peak.load(), os::anonymous_memory_in_use());
-      }
-    });
-    work();
-  }
-  return saturating_sub(std::max(peak.load(), os::anonymous_memory_in_use()), before);
-}
-
 // Points that repeat one position, as scanners write for missed returns, fill a leaf that cannot be split.
 TEST(PointSizes, MeasureALeafOfAnySizeWithinTheWorkingMemory) {
-  if (!kMemoryIsMeasurable) GTEST_SKIP() << "memory is not measurable under the address sanitizer";
+  if (!test::kMemoryIsMeasurable) GTEST_SKIP() << "memory is not measurable under the address sanitizer";
   constexpr size_t kPoints = 6'000'000;
   const PointStore store = must(build_point_store(test::make_cloud(kPoints, [](size_t) { return Vec3(1, 2, 3); })));
   ASSERT_EQ(store.nodes.size(), 1);
   LargeVector<PackedPoint> points(store.points.slice().begin(), store.points.slice().end());
-  const uint64_t growth = growth_of_memory([&] { measure_point_sizes(points, store.nodes, 1.0f, 1); });
+  const uint64_t growth = test::growth_of_memory([&] { measure_point_sizes(points, store.nodes, 1.0f, 1); });
   // One part of the cloud at a time takes 60 MB; the whole leaf at once 240 MB.
   EXPECT_LT(growth, uint64_t{120} << 20);
   EXPECT_TRUE(std::ranges::all_of(
