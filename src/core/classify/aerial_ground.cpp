@@ -82,25 +82,47 @@ struct Meeting {
   auto operator<=>(const Meeting&) const = default;
 };
 
+// The ground is worked out in the cells of `plan` that hold a representative and in the cells beside them, the only
+// ones that the lookup of the ground reaches, so that it takes the memory of its points, not of the rectangle that they
+// span. They are numbered in the order of the rectangle's rows.
 class AerialGround {
  public:
   AerialGround(Positions reps, const UpFrame& frame, float cell, PlanRect plan) : cell_(cell), plan_(plan) {
-    const std::vector<uint32_t> cell_of = parallel_map(reps.size(), [&](size_t r) {
-      return static_cast<uint32_t>(plan.index(IVec2(floor_key({frame.plan(reps[r]) / cell, 0})) - plan.first));
-    });
-    const std::vector<float> floors = stray_floors(reps, frame, cell_of);
-    lowest_.assign(plan.count(), Vec3(0, 0, kInfinity));
+    const std::vector<IVec2> place_of =
+        parallel_map(reps.size(), [&](size_t r) { return plan.place_of(plan_key(frame, cell, reps[r])); });
+    const std::vector<float> floors = stray_floors(reps, frame, place_of);
+    const auto kept = [&](size_t r) {
+      return plan.contains(place_of[r]) && frame.height(reps[r]) >= floors[wide_of(place_of[r])];
+    };
+    const CellIndex occupied = partition_by_key(reps.size(), [&](size_t r) {
+                                 return kept(r) ? std::optional(CellKey(plan.first + place_of[r], 0)) : std::nullopt;
+                               }).cells;
+    cells_ = cells_beside(plan, occupied.size(), [&](size_t i) { return plan.place_of(occupied.keys()[i]); });
+    std::vector<uint32_t> by_row(cells_.size());
+    std::iota(by_row.begin(), by_row.end(), 0);
+    std::ranges::sort(by_row, {}, [&](uint32_t c) { return plan.index(plan.place_of(cells_.keys()[c])); });
+    number_of_.resize(cells_.size());
+    places_.resize(cells_.size());
+    for (size_t i = 0; i < by_row.size(); ++i) {
+      number_of_[by_row[i]] = static_cast<uint32_t>(i);
+      places_[i] = plan.place_of(cells_.keys()[by_row[i]]);
+    }
+
+    lowest_.assign(cells_.size(), Vec3(0, 0, kInfinity));
     for (size_t r = 0; r < reps.size(); ++r) {
+      if (!kept(r)) continue;
       const float height = frame.height(reps[r]);
-      Vec3& low = lowest_[cell_of[r]];
-      if (height < low.z && height >= floors[wide_of(cell_of[r])]) low = {frame.plan(reps[r]), height};
+      Vec3& low = lowest_[*at(place_of[r])];
+      if (height < low.z) low = {frame.plan(reps[r]), height};
     }
     for (size_t i = 0; i < lowest_.size(); ++i) {
       if (std::isfinite(lowest_[i].z)) occupied_.push_back(static_cast<uint32_t>(i));
     }
   }
 
-  const std::vector<uint32_t>& occupied() const { return occupied_; }
+  // The cells that the ground is worked out in, and the number of each in `surface`.
+  const CellIndex& cells() const { return cells_; }
+  uint32_t number_of(uint32_t cell) const { return number_of_[cell]; }
 
   std::vector<float> surface() {
     find_patches();
@@ -119,26 +141,36 @@ class AerialGround {
 
  private:
   // The wide cells of the plan, kStrayCells on a side, in which stray returns are told from ground.
-  size_t wide_of(size_t i) const {
-    const IVec2 place = plan_.place(i) / kStrayCells;
+  size_t wide_of(IVec2 place) const {
+    place /= kStrayCells;
     return static_cast<size_t>(place.y) * (plan_.size.x / kStrayCells + 1) + place.x;
   }
 
   // For every wide cell, the height below which a point is a stray return.
-  std::vector<float> stray_floors(Positions reps, const UpFrame& frame, std::span<const uint32_t> cell_of) const {
+  std::vector<float> stray_floors(Positions reps, const UpFrame& frame, std::span<const IVec2> place_of) const {
     std::vector<size_t> start((plan_.size.x / kStrayCells + 1) * (plan_.size.y / kStrayCells + 1) + 1, 0);
-    for (const uint32_t i : cell_of) ++start[wide_of(i) + 1];
+    for (const IVec2 place : place_of) {
+      if (plan_.contains(place)) ++start[wide_of(place) + 1];
+    }
     for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
     std::vector<float> heights(reps.size());
     std::vector<size_t> filled(start.begin(), start.end() - 1);
-    for (size_t r = 0; r < reps.size(); ++r) heights[filled[wide_of(cell_of[r])]++] = frame.height(reps[r]);
+    for (size_t r = 0; r < reps.size(); ++r) {
+      if (plan_.contains(place_of[r])) heights[filled[wide_of(place_of[r])]++] = frame.height(reps[r]);
+    }
     return parallel_map(start.size() - 1, [&](size_t c) {
       const std::span<float> wide = std::span(heights).subspan(start[c], start[c + 1] - start[c]);
       return wide.empty() ? 0 : quantile(wide, kStrayQuantile) - kStrayBelowMetres;
     });
   }
 
-  bool occupied_at(IVec2 place) const { return plan_.contains(place) && std::isfinite(lowest_[plan_.index(place)].z); }
+  // The number of the cell at `place`, when the ground is worked out there.
+  std::optional<uint32_t> at(IVec2 place) const {
+    if (!plan_.contains(place)) return std::nullopt;
+    const std::optional<uint32_t> cell = cells_.find(CellKey(plan_.first + place, 0));
+    return cell ? std::optional(number_of_[*cell]) : std::nullopt;
+  }
+  bool occupied(uint32_t i) const { return std::isfinite(lowest_[i].z); }
 
   float step_length(IVec2 offset) const { return offset.x && offset.y ? 1.4142135f * cell_ : cell_; }
 
@@ -155,12 +187,12 @@ class AerialGround {
   void for_each_neighbour_pair(Visit&& visit) const {
     for (const IVec2 line : kLines) {
       for (const uint32_t i : occupied_) {
-        const IVec2 place = plan_.place(i);
         for (int steps = 1; steps <= kBridgedCells + 1; ++steps) {
-          const IVec2 other = place + steps * line;
+          const IVec2 other = places_[i] + steps * line;
           if (!plan_.contains(other)) break;
-          if (!occupied_at(other)) continue;
-          visit(i, static_cast<uint32_t>(plan_.index(other)), line);
+          const std::optional<uint32_t> j = at(other);
+          if (!j || !occupied(*j)) continue;
+          visit(i, *j, line);
           break;
         }
       }
@@ -174,13 +206,12 @@ class AerialGround {
   };
   template <class Counted>
   Around lowest_around(size_t i, Counted&& counted) const {
-    const IVec2 place = plan_.place(i);
-    const Vec2 centre = (Vec2(place + plan_.first) + 0.5f) * cell_;
+    const Vec2 centre = (Vec2(places_[i] + plan_.first) + 0.5f) * cell_;
     Around around;
     for (int k = 0; k < 9; ++k) {
-      const IVec2 other = place + IVec2(k % 3 - 1, k / 3 - 1);
-      if (!plan_.contains(other) || !counted(plan_.index(other))) continue;
-      const Vec3 low = lowest_[plan_.index(other)];
+      const std::optional<uint32_t> other = at(places_[i] + IVec2(k % 3 - 1, k / 3 - 1));
+      if (!other || !counted(*other)) continue;
+      const Vec3 low = lowest_[*other];
       around.points[around.count++] = DVec3(DVec2(Vec2(low) - centre), low.z);
     }
     return around;
@@ -211,7 +242,7 @@ class AerialGround {
   // plane through them; 0 where too few of them span the plan to tell.
   float plane_misfit(size_t i) const {
     constexpr size_t kLeastPoints = 4;
-    const Around around = lowest_around(i, [&](size_t other) { return std::isfinite(lowest_[other].z); });
+    const Around around = lowest_around(i, [&](uint32_t other) { return occupied(other); });
     if (around.count < kLeastPoints) return 0;
     const auto plane = fit_plane(around, around.count);
     if (!plane) return 0;
@@ -221,16 +252,16 @@ class AerialGround {
   }
 
   void find_patches() {
-    Patches patches{std::vector<uint32_t>(plan_.count())};
+    Patches patches{std::vector<uint32_t>(lowest_.size())};
     for (const uint32_t i : occupied_) patches.parent[i] = i;
-    const std::vector<uint8_t> on_edge = parallel_map(plan_.count(), [&](size_t i) -> uint8_t {
-      return occupied_at(plan_.place(i)) && plane_misfit(i) > kEdgeMisfitMetres;
+    const std::vector<uint8_t> on_edge = parallel_map(lowest_.size(), [&](size_t i) -> uint8_t {
+      return occupied(static_cast<uint32_t>(i)) && plane_misfit(i) > kEdgeMisfitMetres;
     });
     for_each_neighbour_pair([&](uint32_t i, uint32_t j, IVec2 line) {
       const float step = std::abs(lowest_[i].z - lowest_[j].z);
       if (step <= kStepMetres || (step <= largest_step(line) && !on_edge[i] && !on_edge[j])) patches.join(i, j);
     });
-    patch_of_.assign(plan_.count(), kNoIndex);
+    patch_of_.assign(lowest_.size(), kNoIndex);
     for (const uint32_t i : occupied_) {
       const uint32_t root = patches.root(i);
       if (patch_of_[root] == kNoIndex) {
@@ -319,7 +350,7 @@ class AerialGround {
   // does not sink the ground to the downhill corner of every cell: its height there and its rise per metre.
   std::pair<float, Vec2> centre_plane(size_t i, std::span<const uint8_t> ground) const {
     constexpr size_t kLeastPoints = 4;
-    const Around around = lowest_around(i, [&](size_t other) { return ground[other] != 0; });
+    const Around around = lowest_around(i, [&](uint32_t other) { return ground[other] != 0; });
     const size_t count = around.count;
     const std::pair<float, Vec2> own{lowest_[i].z, Vec2(0)};
     if (count < kLeastPoints) return own;
@@ -344,10 +375,11 @@ class AerialGround {
   // the height between the nearest ground cells on either side, weighing short spans most. Where a line meets ground
   // on one side only, it carries on that side's plane, and counts a little.
   std::vector<float> interpolated(const std::vector<Status>& status) const {
-    std::vector<uint8_t> ground(plan_.count(), 0);
+    const size_t count = lowest_.size();
+    std::vector<uint8_t> ground(count, 0);
     for (const uint32_t i : occupied_) ground[i] = status[patch_of_[i]] == Status::Ground;
-    std::vector<float> heights(plan_.count(), kInfinity);
-    std::vector<Vec2> rises(plan_.count());
+    std::vector<float> heights(count, kInfinity);
+    std::vector<Vec2> rises(count);
     parallel_for(occupied_.size(), [&](size_t k) {
       if (ground[occupied_[k]])
         std::tie(heights[occupied_[k]], rises[occupied_[k]]) = centre_plane(occupied_[k], ground);
@@ -361,33 +393,36 @@ class AerialGround {
 
       float carried() const { return height + rise * length; }
     };
-    std::vector<float> weights(plan_.count(), 0), sums(plan_.count(), 0);
-    std::vector<Reach> before(plan_.count()), after(plan_.count());
+    std::vector<float> weights(count, 0), sums(count, 0);
+    std::vector<Reach> before(count), after(count);
+    std::vector<uint32_t> order(count);
     for (const IVec2 line : kLines) {
       const float length = step_length(line);
       const Vec2 unit = glm::normalize(Vec2(line));
-      // Visits every cell after the one that `direction` puts before it on the line.
-      const auto sweep = [&](int direction, auto&& visit) {
-        for (size_t n = 0; n < plan_.count(); ++n) {
-          const int row = static_cast<int>(n / plan_.size.x), column = static_cast<int>(n % plan_.size.x);
-          const bool backwards_in_row = (line.x < 0) == (direction > 0);
-          const IVec2 place(backwards_in_row ? plan_.size.x - 1 - column : column,
-                            direction > 0 ? row : plan_.size.y - 1 - row);
-          const IVec2 from = place - direction * line;
-          const size_t k = plan_.index(place);
-          if (plan_.contains(from)) {
-            const size_t i = plan_.index(from);
-            Reach& reach = direction > 0 ? before[k] : after[k];
-            const Reach& last = direction > 0 ? before[i] : after[i];
-            reach = ground[i] ? Reach{heights[i], direction * glm::dot(rises[i], unit), length}
-                              : Reach{last.height, last.rise, last.length + length};
+      // The cells line by line, and along each line in the order of its steps.
+      const auto across = [&](uint32_t i) { return line.y * places_[i].x - line.x * places_[i].y; };
+      const auto along = [&](uint32_t i) { return line.y ? places_[i].y : places_[i].x; };
+      std::iota(order.begin(), order.end(), 0);
+      std::ranges::sort(order, {}, [&](uint32_t i) { return std::pair(across(i), along(i)); });
+      // Carries the nearest ground cell along every line, forwards or backwards, into each cell from the cell before
+      // it, step by step over the cells between, where no lookup reaches and there is no ground.
+      const auto sweep = [&](int direction, std::vector<Reach>& reaches) {
+        for (size_t n = 1; n < count; ++n) {
+          const uint32_t i = order[direction > 0 ? n - 1 : count - n];
+          const uint32_t k = order[direction > 0 ? n : count - 1 - n];
+          if (across(i) != across(k)) continue;
+          Reach reach = ground[i] ? Reach{heights[i], direction * glm::dot(rises[i], unit), length}
+                                  : Reach{reaches[i].height, reaches[i].rise, reaches[i].length + length};
+          for (int step = std::abs(along(k) - along(i)); step > 1 && std::isfinite(reach.length); --step) {
+            reach.length += length;
           }
-          visit(k);
+          reaches[k] = reach;
         }
       };
-      sweep(1, [](size_t) {});
-      sweep(-1, [&](size_t k) {
-        if (ground[k]) return;
+      sweep(1, before);
+      sweep(-1, after);
+      for (size_t k = 0; k < count; ++k) {
+        if (ground[k]) continue;
         const Reach a = before[k], b = after[k];
         if (std::isfinite(a.length) && std::isfinite(b.length)) {
           const float span = a.length + b.length;
@@ -399,14 +434,14 @@ class AerialGround {
           weights[k] += weight;
           sums[k] += one.carried() * weight;
         }
-      });
+      }
       std::ranges::fill(before, Reach{});
       std::ranges::fill(after, Reach{});
     }
 
     float fallback = kInfinity;
     for (const uint32_t i : occupied_) fallback = std::min(fallback, lowest_[i].z);
-    parallel_for(plan_.count(), [&](size_t k) {
+    parallel_for(count, [&](size_t k) {
       if (!ground[k]) heights[k] = weights[k] > 0 ? sums[k] / weights[k] : fallback;
     });
     for (int pass = 0; pass < kRisePasses; ++pass) rise_to_lowest_points(heights, ground);
@@ -418,7 +453,7 @@ class AerialGround {
   // weighs that centre for that point, as in one level of the multilevel B-spline approximation of scattered data
   // (Lee, Wolberg and Shin, 1997) with bilinear pieces.
   void rise_to_lowest_points(std::vector<float>& heights, std::span<const uint8_t> ground) const {
-    std::vector<float> raised(plan_.count(), 0), weights(plan_.count(), 0);
+    std::vector<float> raised(heights.size(), 0), weights(heights.size(), 0);
     for (const uint32_t i : occupied_) {
       if (!ground[i]) continue;
       const Vec3 low = lowest_[i];
@@ -426,14 +461,14 @@ class AerialGround {
       const IVec2 first = IVec2(glm::floor(from_centres)) - plan_.first;
       const Vec2 f = from_centres - glm::floor(from_centres);
       const std::array<float, 4> weight = {(1 - f.x) * (1 - f.y), f.x * (1 - f.y), (1 - f.x) * f.y, f.x * f.y};
-      std::array<size_t, 4> corner;
+      std::array<uint32_t, 4> corner;
       float lookup = 0, squares = 0;
       bool inside = true;
       for (int c = 0; c < 4; ++c) {
-        const IVec2 place = first + IVec2(c % 2, c / 2);
-        inside = inside && plan_.contains(place);
+        const std::optional<uint32_t> at_corner = at(first + IVec2(c % 2, c / 2));
+        inside = inside && at_corner;
         if (!inside) break;
-        corner[c] = plan_.index(place);
+        corner[c] = *at_corner;
         lookup += weight[c] * heights[corner[c]];
         squares += weight[c] * weight[c];
       }
@@ -452,7 +487,10 @@ class AerialGround {
 
   float cell_;
   PlanRect plan_;
-  std::vector<Vec3> lowest_;  // Plan position and height of the lowest representative, by cell.
+  CellIndex cells_;
+  std::vector<uint32_t> number_of_;  // By cell of `cells_`.
+  std::vector<IVec2> places_;        // By number, as are the vectors below.
+  std::vector<Vec3> lowest_;         // Plan position and height of the lowest representative; +∞ where there is none.
   std::vector<uint32_t> occupied_;
   std::vector<uint32_t> patch_of_;
   std::vector<std::vector<uint32_t>> cells_of_;
@@ -491,13 +529,9 @@ GroundGrid aerial_ground(Positions reps, Vec3 up, float cell, double max_cells) 
   const PlanRect plan{first, last - first + 1};
   AerialGround ground(reps, frame, cell, plan);
   const std::vector<float> surface = ground.surface();
-
-  // Only the cells next to an occupied one are ever looked up.
-  const auto& occupied = ground.occupied();
-  CellIndex kept = cells_beside(plan, occupied.size(), [&](size_t i) { return plan.place(occupied[i]); });
-  std::vector<float> heights =
-      parallel_map(kept.size(), [&](size_t i) { return surface[plan.index(plan.place_of(kept.keys()[i]))]; });
-  return {std::move(kept), std::move(heights), cell, frame, true};
+  std::vector<float> heights = parallel_map(
+      ground.cells().size(), [&](size_t i) { return surface[ground.number_of(static_cast<uint32_t>(i))]; });
+  return {ground.cells(), std::move(heights), cell, frame, true};
 }
 
 }  // namespace qeb
