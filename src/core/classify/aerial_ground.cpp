@@ -94,25 +94,50 @@ class AerialGround {
     const auto kept = [&](size_t r) {
       return plan.contains(place_of[r]) && frame.height(reps[r]) >= floors[wide_of(place_of[r])];
     };
-    const CellIndex occupied = partition_by_key(reps.size(), [&](size_t r) {
-                                 return kept(r) ? std::optional(CellKey(plan.first + place_of[r], 0)) : std::nullopt;
-                               }).cells;
-    cells_ = cells_beside(plan, occupied.size(), [&](size_t i) { return plan.place_of(occupied.keys()[i]); });
-    std::vector<uint32_t> by_row(cells_.size());
-    std::iota(by_row.begin(), by_row.end(), 0);
-    std::ranges::sort(by_row, {}, [&](uint32_t c) { return plan.index(plan.place_of(cells_.keys()[c])); });
+    const CellPartition occupied = partition_by_key(reps.size(), [&](size_t r) {
+      return kept(r) ? std::optional(CellKey(plan.first + place_of[r], 0)) : std::nullopt;
+    });
+    CellPartition blocks =
+        blocks_beside(plan, occupied.cells.size(), [&](size_t o) { return plan.place_of(occupied.cells.keys()[o]); });
+    cells_ = std::move(blocks.cells);
+    std::vector<std::pair<size_t, uint32_t>> by_row = parallel_map(cells_.size(), [&](size_t c) {
+      return std::pair(plan.index(plan.place_of(cells_.keys()[c])), static_cast<uint32_t>(c));
+    });
+    std::ranges::sort(by_row);
     number_of_.resize(cells_.size());
     places_.resize(cells_.size());
     for (size_t i = 0; i < by_row.size(); ++i) {
-      number_of_[by_row[i]] = static_cast<uint32_t>(i);
-      places_[i] = plan.place_of(cells_.keys()[by_row[i]]);
+      number_of_[by_row[i].second] = static_cast<uint32_t>(i);
+      places_[i] = plan.place_of(cells_.keys()[by_row[i].second]);
     }
+    // The number of each occupied cell, and of the cells around it.
+    const auto number = [&](size_t o, int k) {
+      const uint32_t cell = blocks.cell_of[9 * o + k];
+      return cell == kNoIndex ? kNoIndex : number_of_[cell];
+    };
+    std::array<uint32_t, 9> none;
+    none.fill(kNoIndex);
+    around_.assign(cells_.size(), none);
+    parallel_for(occupied.cells.size(), [&](size_t o) {
+      for (int k = 0; k < 9; ++k) around_[number(o, 4)][k] = number(o, k);
+    });
+    parallel_for(
+        kLines.size(),
+        [&](size_t l) {
+          // Along a line of a direction that rises through the rows, the order of the rows is the order of the steps.
+          std::vector<std::pair<int64_t, uint32_t>> lines(places_.size());
+          for (uint32_t i = 0; i < lines.size(); ++i) lines[i] = {across(l, i), i};
+          if (kLines[l].y) std::ranges::sort(lines);
+          on_lines_[l].resize(lines.size());
+          for (size_t n = 0; n < lines.size(); ++n) on_lines_[l][n] = lines[n].second;
+        },
+        1);
 
     lowest_.assign(cells_.size(), Vec3(0, 0, kInfinity));
     for (size_t r = 0; r < reps.size(); ++r) {
-      if (!kept(r)) continue;
+      if (occupied.cell_of[r] == kNoIndex) continue;
       const float height = frame.height(reps[r]);
-      Vec3& low = lowest_[*at(place_of[r])];
+      Vec3& low = lowest_[number(occupied.cell_of[r], 4)];
       if (height < low.z) low = {frame.plan(reps[r]), height};
     }
     for (size_t i = 0; i < lowest_.size(); ++i) {
@@ -170,7 +195,19 @@ class AerialGround {
     const std::optional<uint32_t> cell = cells_.find(CellKey(plan_.first + place, 0));
     return cell ? std::optional(number_of_[*cell]) : std::nullopt;
   }
+  // The number of the cell `offset` from occupied cell i, when the ground is worked out there.
+  std::optional<uint32_t> beside(uint32_t i, IVec2 offset) const {
+    if (glm::any(glm::greaterThan(glm::abs(offset), IVec2(1)))) return at(places_[i] + offset);
+    const uint32_t other = around_[i][(offset.y + 1) * 3 + offset.x + 1];
+    return other == kNoIndex ? std::nullopt : std::optional(other);
+  }
   bool occupied(uint32_t i) const { return std::isfinite(lowest_[i].z); }
+
+  // Which of the lines of direction kLines[l] cell i lies on, and how many steps along it.
+  int64_t across(size_t l, uint32_t i) const {
+    return int64_t{kLines[l].y} * places_[i].x - int64_t{kLines[l].x} * places_[i].y;
+  }
+  int along(size_t l, uint32_t i) const { return kLines[l].y ? places_[i].y : places_[i].x; }
 
   float step_length(IVec2 offset) const { return offset.x && offset.y ? 1.4142135f * cell_ : cell_; }
 
@@ -188,9 +225,8 @@ class AerialGround {
     for (const IVec2 line : kLines) {
       for (const uint32_t i : occupied_) {
         for (int steps = 1; steps <= kBridgedCells + 1; ++steps) {
-          const IVec2 other = places_[i] + steps * line;
-          if (!plan_.contains(other)) break;
-          const std::optional<uint32_t> j = at(other);
+          if (!plan_.contains(places_[i] + steps * line)) break;
+          const std::optional<uint32_t> j = beside(i, steps * line);
           if (!j || !occupied(*j)) continue;
           visit(i, *j, line);
           break;
@@ -208,10 +244,9 @@ class AerialGround {
   Around lowest_around(size_t i, Counted&& counted) const {
     const Vec2 centre = (Vec2(places_[i] + plan_.first) + 0.5f) * cell_;
     Around around;
-    for (int k = 0; k < 9; ++k) {
-      const std::optional<uint32_t> other = at(places_[i] + IVec2(k % 3 - 1, k / 3 - 1));
-      if (!other || !counted(*other)) continue;
-      const Vec3 low = lowest_[*other];
+    for (const uint32_t other : around_[i]) {
+      if (other == kNoIndex || !counted(other)) continue;
+      const Vec3 low = lowest_[other];
       around.points[around.count++] = DVec3(DVec2(Vec2(low) - centre), low.z);
     }
     return around;
@@ -395,25 +430,20 @@ class AerialGround {
     };
     std::vector<float> weights(count, 0), sums(count, 0);
     std::vector<Reach> before(count), after(count);
-    std::vector<uint32_t> order(count);
-    for (const IVec2 line : kLines) {
-      const float length = step_length(line);
-      const Vec2 unit = glm::normalize(Vec2(line));
-      // The cells line by line, and along each line in the order of its steps.
-      const auto across = [&](uint32_t i) { return line.y * places_[i].x - line.x * places_[i].y; };
-      const auto along = [&](uint32_t i) { return line.y ? places_[i].y : places_[i].x; };
-      std::iota(order.begin(), order.end(), 0);
-      std::ranges::sort(order, {}, [&](uint32_t i) { return std::pair(across(i), along(i)); });
+    for (size_t l = 0; l < kLines.size(); ++l) {
+      const float length = step_length(kLines[l]);
+      const Vec2 unit = glm::normalize(Vec2(kLines[l]));
+      const std::vector<uint32_t>& order = on_lines_[l];
       // Carries the nearest ground cell along every line, forwards or backwards, into each cell from the cell before
       // it, step by step over the cells between, where no lookup reaches and there is no ground.
       const auto sweep = [&](int direction, std::vector<Reach>& reaches) {
         for (size_t n = 1; n < count; ++n) {
           const uint32_t i = order[direction > 0 ? n - 1 : count - n];
           const uint32_t k = order[direction > 0 ? n : count - 1 - n];
-          if (across(i) != across(k)) continue;
+          if (across(l, i) != across(l, k)) continue;
           Reach reach = ground[i] ? Reach{heights[i], direction * glm::dot(rises[i], unit), length}
                                   : Reach{reaches[i].height, reaches[i].rise, reaches[i].length + length};
-          for (int step = std::abs(along(k) - along(i)); step > 1 && std::isfinite(reach.length); --step) {
+          for (int step = std::abs(along(l, k) - along(l, i)); step > 1 && std::isfinite(reach.length); --step) {
             reach.length += length;
           }
           reaches[k] = reach;
@@ -465,7 +495,7 @@ class AerialGround {
       float lookup = 0, squares = 0;
       bool inside = true;
       for (int c = 0; c < 4; ++c) {
-        const std::optional<uint32_t> at_corner = at(first + IVec2(c % 2, c / 2));
+        const std::optional<uint32_t> at_corner = beside(i, first + IVec2(c % 2, c / 2) - places_[i]);
         inside = inside && at_corner;
         if (!inside) break;
         corner[c] = *at_corner;
@@ -490,7 +520,11 @@ class AerialGround {
   CellIndex cells_;
   std::vector<uint32_t> number_of_;  // By cell of `cells_`.
   std::vector<IVec2> places_;        // By number, as are the vectors below.
-  std::vector<Vec3> lowest_;         // Plan position and height of the lowest representative; +∞ where there is none.
+  // The cells of the 3 × 3 block around each occupied cell, kNoIndex where there is none.
+  std::vector<std::array<uint32_t, 9>> around_;
+  // The cells in the order of the lines of each direction of kLines, line by line and along each line step by step.
+  std::array<std::vector<uint32_t>, kLines.size()> on_lines_;
+  std::vector<Vec3> lowest_;  // Plan position and height of the lowest representative; +∞ where there is none.
   std::vector<uint32_t> occupied_;
   std::vector<uint32_t> patch_of_;
   std::vector<std::vector<uint32_t>> cells_of_;

@@ -22,4 +22,8 @@ struct PlanRect {
 // cells that a bilinear lookup of a ground over those cells reaches.
 CellIndex cells_beside(const PlanRect& rect, size_t occupied, FunctionRef<IVec2(size_t)> place_of_occupied);
 
+// The same cells, with the 3 × 3 block around each occupied one: element 9·i + k is the cell (k % 3 − 1, k / 3 − 1)
+// from occupied cell i, kNoIndex where that lies outside `rect`.
+CellPartition blocks_beside(const PlanRect& rect, size_t occupied, FunctionRef<IVec2(size_t)> place_of_occupied);
+
 }  // namespace qeb
