@@ -94,11 +94,11 @@ class AerialGround {
     const auto kept = [&](size_t r) {
       return plan.contains(place_of[r]) && frame.height(reps[r]) >= floors[wide_of(place_of[r])];
     };
-    const CellPartition occupied = partition_by_key(reps.size(), [&](size_t r) {
+    const CellPartition kept_cells = partition_by_key(reps.size(), [&](size_t r) {
       return kept(r) ? std::optional(CellKey(plan.first + place_of[r], 0)) : std::nullopt;
     });
-    CellPartition blocks =
-        blocks_beside(plan, occupied.cells.size(), [&](size_t o) { return plan.place_of(occupied.cells.keys()[o]); });
+    CellPartition blocks = blocks_beside(plan, kept_cells.cells.size(),
+                                         [&](size_t o) { return plan.place_of(kept_cells.cells.keys()[o]); });
     cells_ = std::move(blocks.cells);
     std::vector<std::pair<size_t, uint32_t>> by_row = parallel_map(cells_.size(), [&](size_t c) {
       return std::pair(plan.index(plan.place_of(cells_.keys()[c])), static_cast<uint32_t>(c));
@@ -118,7 +118,7 @@ class AerialGround {
     std::array<uint32_t, 9> none;
     none.fill(kNoIndex);
     around_.assign(cells_.size(), none);
-    parallel_for(occupied.cells.size(), [&](size_t o) {
+    parallel_for(kept_cells.cells.size(), [&](size_t o) {
       for (int k = 0; k < 9; ++k) around_[number(o, 4)][k] = number(o, k);
     });
     parallel_for(
@@ -135,13 +135,24 @@ class AerialGround {
 
     lowest_.assign(cells_.size(), Vec3(0, 0, kInfinity));
     for (size_t r = 0; r < reps.size(); ++r) {
-      if (occupied.cell_of[r] == kNoIndex) continue;
+      if (kept_cells.cell_of[r] == kNoIndex) continue;
       const float height = frame.height(reps[r]);
-      Vec3& low = lowest_[number(occupied.cell_of[r], 4)];
+      Vec3& low = lowest_[number(kept_cells.cell_of[r], 4)];
       if (height < low.z) low = {frame.plan(reps[r]), height};
     }
     for (size_t i = 0; i < lowest_.size(); ++i) {
       if (std::isfinite(lowest_[i].z)) occupied_.push_back(static_cast<uint32_t>(i));
+    }
+    for (size_t l = 0; l < kLines.size(); ++l) {
+      next_on_line_[l] = parallel_map(occupied_.size(), [&](size_t k) {
+        const uint32_t i = occupied_[k];
+        for (int steps = 1; steps <= kBridgedCells + 1; ++steps) {
+          if (!plan_.contains(places_[i] + steps * kLines[l])) break;
+          const std::optional<uint32_t> j = beside(i, steps * kLines[l]);
+          if (j && occupied(*j)) return *j;
+        }
+        return kNoIndex;
+      });
     }
   }
 
@@ -222,15 +233,9 @@ class AerialGround {
   // with at most kBridgedCells empty cells between them, once: a sparse survey leaves cells empty.
   template <class Visit>
   void for_each_neighbour_pair(Visit&& visit) const {
-    for (const IVec2 line : kLines) {
-      for (const uint32_t i : occupied_) {
-        for (int steps = 1; steps <= kBridgedCells + 1; ++steps) {
-          if (!plan_.contains(places_[i] + steps * line)) break;
-          const std::optional<uint32_t> j = beside(i, steps * line);
-          if (!j || !occupied(*j)) continue;
-          visit(i, *j, line);
-          break;
-        }
+    for (size_t l = 0; l < kLines.size(); ++l) {
+      for (size_t k = 0; k < occupied_.size(); ++k) {
+        if (next_on_line_[l][k] != kNoIndex) visit(occupied_[k], next_on_line_[l][k], kLines[l]);
       }
     }
   }
@@ -526,6 +531,9 @@ class AerialGround {
   std::array<std::vector<uint32_t>, kLines.size()> on_lines_;
   std::vector<Vec3> lowest_;  // Plan position and height of the lowest representative; +∞ where there is none.
   std::vector<uint32_t> occupied_;
+  // For each line of kLines, the next occupied cell along it from each of `occupied_` within kBridgedCells empty ones;
+  // kNoIndex for none.
+  std::array<std::vector<uint32_t>, kLines.size()> next_on_line_;
   std::vector<uint32_t> patch_of_;
   std::vector<std::vector<uint32_t>> cells_of_;
 };
