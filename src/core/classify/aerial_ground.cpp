@@ -1,12 +1,12 @@
 #include "core/classify/aerial_ground.h"
 
 #include <array>
-#include <numeric>
 
 #include "base/log.h"
 #include "base/parallel.h"
 #include "core/grid/plan_rect.h"
 #include "core/grid/quantile.h"
+#include "core/grid/union_find.h"
 
 namespace qeb {
 namespace {
@@ -57,20 +57,6 @@ double cells_across(float low, float high, float cell) {
   return std::floor(static_cast<double>(high) / cell) - std::floor(static_cast<double>(low) / cell) + 1;
 }
 
-struct Patches {
-  std::vector<uint32_t> parent;
-
-  uint32_t root(uint32_t i) {
-    while (parent[i] != i) i = parent[i] = parent[parent[i]];
-    return i;
-  }
-  void join(uint32_t a, uint32_t b) {
-    a = root(a);
-    b = root(b);
-    if (a != b) parent[std::max(a, b)] = std::min(a, b);
-  }
-};
-
 enum class Status : uint8_t { Unknown, Ground, Raised };
 
 // Where a patch meets another: which of them is higher there.
@@ -91,14 +77,15 @@ class AerialGround {
     const std::vector<IVec2> place_of =
         parallel_map(reps.size(), [&](size_t r) { return plan.place_of(plan_key(frame, cell, reps[r])); });
     const std::vector<float> floors = stray_floors(reps, frame, place_of);
-    const auto kept = [&](size_t r) {
-      return plan.contains(place_of[r]) && frame.height(reps[r]) >= floors[wide_of(place_of[r])];
+    // The cells that hold a representative that is not a stray return, and the blocks of cells around them.
+    const auto stray = [&](size_t r) {
+      return !plan.contains(place_of[r]) || !(frame.height(reps[r]) >= floors[wide_of(place_of[r])]);
     };
-    const CellPartition kept_cells = partition_by_key(reps.size(), [&](size_t r) {
-      return kept(r) ? std::optional(CellKey(plan.first + place_of[r], 0)) : std::nullopt;
+    const CellPartition occupied_cells = partition_by_key(reps.size(), [&](size_t r) {
+      return stray(r) ? std::nullopt : std::optional(CellKey(plan.first + place_of[r], 0));
     });
-    CellPartition blocks = blocks_beside(plan, kept_cells.cells.size(),
-                                         [&](size_t o) { return plan.place_of(kept_cells.cells.keys()[o]); });
+    CellPartition blocks = blocks_beside(plan, occupied_cells.cells.size(),
+                                         [&](size_t o) { return plan.place_of(occupied_cells.cells.keys()[o]); });
     cells_ = std::move(blocks.cells);
     std::vector<std::pair<size_t, uint32_t>> by_row = parallel_map(cells_.size(), [&](size_t c) {
       return std::pair(plan.index(plan.place_of(cells_.keys()[c])), static_cast<uint32_t>(c));
@@ -110,7 +97,7 @@ class AerialGround {
       number_of_[by_row[i].second] = static_cast<uint32_t>(i);
       places_[i] = plan.place_of(cells_.keys()[by_row[i].second]);
     }
-    // The number of each occupied cell, and of the cells around it.
+    // The number of the cell at k of the block around occupied cell o, counted as in `around_`.
     const auto number = [&](size_t o, int k) {
       const uint32_t cell = blocks.cell_of[9 * o + k];
       return cell == kNoIndex ? kNoIndex : number_of_[cell];
@@ -118,9 +105,10 @@ class AerialGround {
     std::array<uint32_t, 9> none;
     none.fill(kNoIndex);
     around_.assign(cells_.size(), none);
-    parallel_for(kept_cells.cells.size(), [&](size_t o) {
+    parallel_for(occupied_cells.cells.size(), [&](size_t o) {
       for (int k = 0; k < 9; ++k) around_[number(o, 4)][k] = number(o, k);
     });
+    // Ordered once for the two interpolations.
     parallel_for(
         kLines.size(),
         [&](size_t l) {
@@ -135,14 +123,15 @@ class AerialGround {
 
     lowest_.assign(cells_.size(), Vec3(0, 0, kInfinity));
     for (size_t r = 0; r < reps.size(); ++r) {
-      if (kept_cells.cell_of[r] == kNoIndex) continue;
+      if (occupied_cells.cell_of[r] == kNoIndex) continue;
       const float height = frame.height(reps[r]);
-      Vec3& low = lowest_[number(kept_cells.cell_of[r], 4)];
+      Vec3& low = lowest_[number(occupied_cells.cell_of[r], 4)];
       if (height < low.z) low = {frame.plan(reps[r]), height};
     }
     for (size_t i = 0; i < lowest_.size(); ++i) {
       if (std::isfinite(lowest_[i].z)) occupied_.push_back(static_cast<uint32_t>(i));
     }
+    // Found once for the patches and their meetings.
     for (size_t l = 0; l < kLines.size(); ++l) {
       next_on_line_[l] = parallel_map(occupied_.size(), [&](size_t k) {
         const uint32_t i = occupied_[k];
@@ -292,18 +281,17 @@ class AerialGround {
   }
 
   void find_patches() {
-    Patches patches{std::vector<uint32_t>(lowest_.size())};
-    for (const uint32_t i : occupied_) patches.parent[i] = i;
+    UnionFind patches = union_find_new(lowest_.size());
     const std::vector<uint8_t> on_edge = parallel_map(lowest_.size(), [&](size_t i) -> uint8_t {
       return occupied(static_cast<uint32_t>(i)) && plane_misfit(i) > kEdgeMisfitMetres;
     });
     for_each_neighbour_pair([&](uint32_t i, uint32_t j, IVec2 line) {
       const float step = std::abs(lowest_[i].z - lowest_[j].z);
-      if (step <= kStepMetres || (step <= largest_step(line) && !on_edge[i] && !on_edge[j])) patches.join(i, j);
+      if (step <= kStepMetres || (step <= largest_step(line) && !on_edge[i] && !on_edge[j])) patches.union_sets(i, j);
     });
     patch_of_.assign(lowest_.size(), kNoIndex);
     for (const uint32_t i : occupied_) {
-      const uint32_t root = patches.root(i);
+      const uint32_t root = patches.find_root(i);
       if (patch_of_[root] == kNoIndex) {
         patch_of_[root] = static_cast<uint32_t>(cells_of_.size());
         cells_of_.emplace_back();
@@ -332,12 +320,11 @@ class AerialGround {
     for (size_t patch = cells_of_.size(); patch-- > 0;) first[patch] = std::min(first[patch], first[patch + 1]);
 
     // Patches that meet form islands of the plan, which empty land parts; each island's largest patch is ground.
-    Patches islands{std::vector<uint32_t>(cells_of_.size())};
-    std::iota(islands.parent.begin(), islands.parent.end(), 0);
-    for (const Meeting& meeting : meetings) islands.join(meeting.patch, meeting.other);
+    UnionFind islands = union_find_new(cells_of_.size());
+    for (const Meeting& meeting : meetings) islands.union_sets(meeting.patch, meeting.other);
     std::vector<uint32_t> largest(cells_of_.size(), kNoIndex);
     for (uint32_t patch = 0; patch < cells_of_.size(); ++patch) {
-      uint32_t& root = largest[islands.root(patch)];
+      uint32_t& root = largest[islands.find_root(patch)];
       if (root == kNoIndex || cells_of_[patch].size() > cells_of_[root].size()) root = patch;
     }
     std::vector<uint32_t> wave;

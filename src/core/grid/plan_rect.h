@@ -1,6 +1,7 @@
 #pragma once
 
-// A dense rectangle of plan cells, for the terrains that are computed in every cell under a cloud.
+// A rectangle of plan cells, for the terrains that are computed over a cloud, and the cells of it that their lookups
+// reach.
 
 #include "core/grid/cell_index.h"
 
