@@ -547,6 +547,8 @@ GroundGrid aerial_ground(Positions reps, Vec3 up, float cell, double max_cells) 
     high = glm::max(high, frame.plan(rep));
   }
   if (reps.empty()) return {{}, {}, cell, frame, true};
+  // The ground is carried along the lines of the plan step by step over the empty cells of the rectangle, so the time
+  // that takes, though not the memory, grows with the rectangle, which is therefore bounded.
   const float asked = cell;
   while (cells_across(low.x, high.x, cell) * cells_across(low.y, high.y, cell) > max_cells) cell *= 2;
   if (cell != asked) {
