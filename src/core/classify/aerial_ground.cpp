@@ -1,12 +1,12 @@
 #include "core/classify/aerial_ground.h"
 
 #include <array>
-#include <numeric>
 
 #include "base/log.h"
 #include "base/parallel.h"
 #include "core/grid/plan_rect.h"
 #include "core/grid/quantile.h"
+#include "core/grid/union_find.h"
 
 namespace qeb {
 namespace {
@@ -57,20 +57,6 @@ double cells_across(float low, float high, float cell) {
   return std::floor(static_cast<double>(high) / cell) - std::floor(static_cast<double>(low) / cell) + 1;
 }
 
-struct Patches {
-  std::vector<uint32_t> parent;
-
-  uint32_t root(uint32_t i) {
-    while (parent[i] != i) i = parent[i] = parent[parent[i]];
-    return i;
-  }
-  void join(uint32_t a, uint32_t b) {
-    a = root(a);
-    b = root(b);
-    if (a != b) parent[std::max(a, b)] = std::min(a, b);
-  }
-};
-
 enum class Status : uint8_t { Unknown, Ground, Raised };
 
 // Where a patch meets another: which of them is higher there.
@@ -82,25 +68,86 @@ struct Meeting {
   auto operator<=>(const Meeting&) const = default;
 };
 
+// The ground is worked out in the cells of `plan` that hold a representative and in the cells beside them, the only
+// ones that the lookup of the ground reaches, so that it takes the memory of its points, not of the rectangle that they
+// span. They are numbered in the order of the rectangle's rows.
 class AerialGround {
  public:
   AerialGround(Positions reps, const UpFrame& frame, float cell, PlanRect plan) : cell_(cell), plan_(plan) {
-    const std::vector<uint32_t> cell_of = parallel_map(reps.size(), [&](size_t r) {
-      return static_cast<uint32_t>(plan.index(IVec2(floor_key({frame.plan(reps[r]) / cell, 0})) - plan.first));
+    const std::vector<IVec2> place_of =
+        parallel_map(reps.size(), [&](size_t r) { return plan.place_of(plan_key(frame, cell, reps[r])); });
+    const std::vector<float> floors = stray_floors(reps, frame, place_of);
+    // The cells that hold a representative that is not a stray return, and the blocks of cells around them.
+    const auto stray = [&](size_t r) {
+      return !plan.contains(place_of[r]) || !(frame.height(reps[r]) >= floors[wide_of(place_of[r])]);
+    };
+    const CellPartition occupied_cells = partition_by_key(reps.size(), [&](size_t r) {
+      return stray(r) ? std::nullopt : std::optional(CellKey(plan.first + place_of[r], 0));
     });
-    const std::vector<float> floors = stray_floors(reps, frame, cell_of);
-    lowest_.assign(plan.count(), Vec3(0, 0, kInfinity));
+    CellPartition blocks = blocks_beside(plan, occupied_cells.cells.size(),
+                                         [&](size_t o) { return plan.place_of(occupied_cells.cells.keys()[o]); });
+    cells_ = std::move(blocks.cells);
+    std::vector<std::pair<size_t, uint32_t>> by_row = parallel_map(cells_.size(), [&](size_t c) {
+      return std::pair(plan.index(plan.place_of(cells_.keys()[c])), static_cast<uint32_t>(c));
+    });
+    std::ranges::sort(by_row);
+    number_of_.resize(cells_.size());
+    places_.resize(cells_.size());
+    for (size_t i = 0; i < by_row.size(); ++i) {
+      number_of_[by_row[i].second] = static_cast<uint32_t>(i);
+      places_[i] = plan.place_of(cells_.keys()[by_row[i].second]);
+    }
+    // The number of the cell at k of the block around occupied cell o, counted as in `around_`.
+    const auto number = [&](size_t o, int k) {
+      const uint32_t cell = blocks.cell_of[9 * o + k];
+      return cell == kNoIndex ? kNoIndex : number_of_[cell];
+    };
+    std::array<uint32_t, 9> none;
+    none.fill(kNoIndex);
+    around_.assign(cells_.size(), none);
+    parallel_for(occupied_cells.cells.size(), [&](size_t o) {
+      for (int k = 0; k < 9; ++k) around_[number(o, 4)][k] = number(o, k);
+    });
+    // Ordered once for the two interpolations.
+    parallel_for(
+        kLines.size(),
+        [&](size_t l) {
+          // Along a line of a direction that rises through the rows, the order of the rows is the order of the steps.
+          std::vector<std::pair<int64_t, uint32_t>> lines(places_.size());
+          for (uint32_t i = 0; i < lines.size(); ++i) lines[i] = {across(l, i), i};
+          if (kLines[l].y) std::ranges::sort(lines);
+          on_lines_[l].resize(lines.size());
+          for (size_t n = 0; n < lines.size(); ++n) on_lines_[l][n] = lines[n].second;
+        },
+        1);
+
+    lowest_.assign(cells_.size(), Vec3(0, 0, kInfinity));
     for (size_t r = 0; r < reps.size(); ++r) {
+      if (occupied_cells.cell_of[r] == kNoIndex) continue;
       const float height = frame.height(reps[r]);
-      Vec3& low = lowest_[cell_of[r]];
-      if (height < low.z && height >= floors[wide_of(cell_of[r])]) low = {frame.plan(reps[r]), height};
+      Vec3& low = lowest_[number(occupied_cells.cell_of[r], 4)];
+      if (height < low.z) low = {frame.plan(reps[r]), height};
     }
     for (size_t i = 0; i < lowest_.size(); ++i) {
       if (std::isfinite(lowest_[i].z)) occupied_.push_back(static_cast<uint32_t>(i));
     }
+    // Found once for the patches and their meetings.
+    for (size_t l = 0; l < kLines.size(); ++l) {
+      next_on_line_[l] = parallel_map(occupied_.size(), [&](size_t k) {
+        const uint32_t i = occupied_[k];
+        for (int steps = 1; steps <= kBridgedCells + 1; ++steps) {
+          if (!plan_.contains(places_[i] + steps * kLines[l])) break;
+          const std::optional<uint32_t> j = beside(i, steps * kLines[l]);
+          if (j && occupied(*j)) return *j;
+        }
+        return kNoIndex;
+      });
+    }
   }
 
-  const std::vector<uint32_t>& occupied() const { return occupied_; }
+  // The cells that the ground is worked out in, and the number of each in `surface`.
+  const CellIndex& cells() const { return cells_; }
+  uint32_t number_of(uint32_t cell) const { return number_of_[cell]; }
 
   std::vector<float> surface() {
     find_patches();
@@ -119,26 +166,48 @@ class AerialGround {
 
  private:
   // The wide cells of the plan, kStrayCells on a side, in which stray returns are told from ground.
-  size_t wide_of(size_t i) const {
-    const IVec2 place = plan_.place(i) / kStrayCells;
+  size_t wide_of(IVec2 place) const {
+    place /= kStrayCells;
     return static_cast<size_t>(place.y) * (plan_.size.x / kStrayCells + 1) + place.x;
   }
 
   // For every wide cell, the height below which a point is a stray return.
-  std::vector<float> stray_floors(Positions reps, const UpFrame& frame, std::span<const uint32_t> cell_of) const {
+  std::vector<float> stray_floors(Positions reps, const UpFrame& frame, std::span<const IVec2> place_of) const {
     std::vector<size_t> start((plan_.size.x / kStrayCells + 1) * (plan_.size.y / kStrayCells + 1) + 1, 0);
-    for (const uint32_t i : cell_of) ++start[wide_of(i) + 1];
+    for (const IVec2 place : place_of) {
+      if (plan_.contains(place)) ++start[wide_of(place) + 1];
+    }
     for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
     std::vector<float> heights(reps.size());
     std::vector<size_t> filled(start.begin(), start.end() - 1);
-    for (size_t r = 0; r < reps.size(); ++r) heights[filled[wide_of(cell_of[r])]++] = frame.height(reps[r]);
+    for (size_t r = 0; r < reps.size(); ++r) {
+      if (plan_.contains(place_of[r])) heights[filled[wide_of(place_of[r])]++] = frame.height(reps[r]);
+    }
     return parallel_map(start.size() - 1, [&](size_t c) {
       const std::span<float> wide = std::span(heights).subspan(start[c], start[c + 1] - start[c]);
       return wide.empty() ? 0 : quantile(wide, kStrayQuantile) - kStrayBelowMetres;
     });
   }
 
-  bool occupied_at(IVec2 place) const { return plan_.contains(place) && std::isfinite(lowest_[plan_.index(place)].z); }
+  // The number of the cell at `place`, when the ground is worked out there.
+  std::optional<uint32_t> at(IVec2 place) const {
+    if (!plan_.contains(place)) return std::nullopt;
+    const std::optional<uint32_t> cell = cells_.find(CellKey(plan_.first + place, 0));
+    return cell ? std::optional(number_of_[*cell]) : std::nullopt;
+  }
+  // The number of the cell `offset` from occupied cell i, when the ground is worked out there.
+  std::optional<uint32_t> beside(uint32_t i, IVec2 offset) const {
+    if (glm::any(glm::greaterThan(glm::abs(offset), IVec2(1)))) return at(places_[i] + offset);
+    const uint32_t other = around_[i][(offset.y + 1) * 3 + offset.x + 1];
+    return other == kNoIndex ? std::nullopt : std::optional(other);
+  }
+  bool occupied(uint32_t i) const { return std::isfinite(lowest_[i].z); }
+
+  // Which of the lines of direction kLines[l] cell i lies on, and how many steps along it.
+  int64_t across(size_t l, uint32_t i) const {
+    return int64_t{kLines[l].y} * places_[i].x - int64_t{kLines[l].x} * places_[i].y;
+  }
+  int along(size_t l, uint32_t i) const { return kLines[l].y ? places_[i].y : places_[i].x; }
 
   float step_length(IVec2 offset) const { return offset.x && offset.y ? 1.4142135f * cell_ : cell_; }
 
@@ -153,16 +222,9 @@ class AerialGround {
   // with at most kBridgedCells empty cells between them, once: a sparse survey leaves cells empty.
   template <class Visit>
   void for_each_neighbour_pair(Visit&& visit) const {
-    for (const IVec2 line : kLines) {
-      for (const uint32_t i : occupied_) {
-        const IVec2 place = plan_.place(i);
-        for (int steps = 1; steps <= kBridgedCells + 1; ++steps) {
-          const IVec2 other = place + steps * line;
-          if (!plan_.contains(other)) break;
-          if (!occupied_at(other)) continue;
-          visit(i, static_cast<uint32_t>(plan_.index(other)), line);
-          break;
-        }
+    for (size_t l = 0; l < kLines.size(); ++l) {
+      for (size_t k = 0; k < occupied_.size(); ++k) {
+        if (next_on_line_[l][k] != kNoIndex) visit(occupied_[k], next_on_line_[l][k], kLines[l]);
       }
     }
   }
@@ -174,13 +236,11 @@ class AerialGround {
   };
   template <class Counted>
   Around lowest_around(size_t i, Counted&& counted) const {
-    const IVec2 place = plan_.place(i);
-    const Vec2 centre = (Vec2(place + plan_.first) + 0.5f) * cell_;
+    const Vec2 centre = (Vec2(places_[i] + plan_.first) + 0.5f) * cell_;
     Around around;
-    for (int k = 0; k < 9; ++k) {
-      const IVec2 other = place + IVec2(k % 3 - 1, k / 3 - 1);
-      if (!plan_.contains(other) || !counted(plan_.index(other))) continue;
-      const Vec3 low = lowest_[plan_.index(other)];
+    for (const uint32_t other : around_[i]) {
+      if (other == kNoIndex || !counted(other)) continue;
+      const Vec3 low = lowest_[other];
       around.points[around.count++] = DVec3(DVec2(Vec2(low) - centre), low.z);
     }
     return around;
@@ -211,7 +271,7 @@ class AerialGround {
   // plane through them; 0 where too few of them span the plan to tell.
   float plane_misfit(size_t i) const {
     constexpr size_t kLeastPoints = 4;
-    const Around around = lowest_around(i, [&](size_t other) { return std::isfinite(lowest_[other].z); });
+    const Around around = lowest_around(i, [&](uint32_t other) { return occupied(other); });
     if (around.count < kLeastPoints) return 0;
     const auto plane = fit_plane(around, around.count);
     if (!plane) return 0;
@@ -221,18 +281,17 @@ class AerialGround {
   }
 
   void find_patches() {
-    Patches patches{std::vector<uint32_t>(plan_.count())};
-    for (const uint32_t i : occupied_) patches.parent[i] = i;
-    const std::vector<uint8_t> on_edge = parallel_map(plan_.count(), [&](size_t i) -> uint8_t {
-      return occupied_at(plan_.place(i)) && plane_misfit(i) > kEdgeMisfitMetres;
+    UnionFind patches = union_find_new(lowest_.size());
+    const std::vector<uint8_t> on_edge = parallel_map(lowest_.size(), [&](size_t i) -> uint8_t {
+      return occupied(static_cast<uint32_t>(i)) && plane_misfit(i) > kEdgeMisfitMetres;
     });
     for_each_neighbour_pair([&](uint32_t i, uint32_t j, IVec2 line) {
       const float step = std::abs(lowest_[i].z - lowest_[j].z);
-      if (step <= kStepMetres || (step <= largest_step(line) && !on_edge[i] && !on_edge[j])) patches.join(i, j);
+      if (step <= kStepMetres || (step <= largest_step(line) && !on_edge[i] && !on_edge[j])) patches.union_sets(i, j);
     });
-    patch_of_.assign(plan_.count(), kNoIndex);
+    patch_of_.assign(lowest_.size(), kNoIndex);
     for (const uint32_t i : occupied_) {
-      const uint32_t root = patches.root(i);
+      const uint32_t root = patches.find_root(i);
       if (patch_of_[root] == kNoIndex) {
         patch_of_[root] = static_cast<uint32_t>(cells_of_.size());
         cells_of_.emplace_back();
@@ -261,12 +320,11 @@ class AerialGround {
     for (size_t patch = cells_of_.size(); patch-- > 0;) first[patch] = std::min(first[patch], first[patch + 1]);
 
     // Patches that meet form islands of the plan, which empty land parts; each island's largest patch is ground.
-    Patches islands{std::vector<uint32_t>(cells_of_.size())};
-    std::iota(islands.parent.begin(), islands.parent.end(), 0);
-    for (const Meeting& meeting : meetings) islands.join(meeting.patch, meeting.other);
+    UnionFind islands = union_find_new(cells_of_.size());
+    for (const Meeting& meeting : meetings) islands.union_sets(meeting.patch, meeting.other);
     std::vector<uint32_t> largest(cells_of_.size(), kNoIndex);
     for (uint32_t patch = 0; patch < cells_of_.size(); ++patch) {
-      uint32_t& root = largest[islands.root(patch)];
+      uint32_t& root = largest[islands.find_root(patch)];
       if (root == kNoIndex || cells_of_[patch].size() > cells_of_[root].size()) root = patch;
     }
     std::vector<uint32_t> wave;
@@ -319,7 +377,7 @@ class AerialGround {
   // does not sink the ground to the downhill corner of every cell: its height there and its rise per metre.
   std::pair<float, Vec2> centre_plane(size_t i, std::span<const uint8_t> ground) const {
     constexpr size_t kLeastPoints = 4;
-    const Around around = lowest_around(i, [&](size_t other) { return ground[other] != 0; });
+    const Around around = lowest_around(i, [&](uint32_t other) { return ground[other] != 0; });
     const size_t count = around.count;
     const std::pair<float, Vec2> own{lowest_[i].z, Vec2(0)};
     if (count < kLeastPoints) return own;
@@ -344,10 +402,11 @@ class AerialGround {
   // the height between the nearest ground cells on either side, weighing short spans most. Where a line meets ground
   // on one side only, it carries on that side's plane, and counts a little.
   std::vector<float> interpolated(const std::vector<Status>& status) const {
-    std::vector<uint8_t> ground(plan_.count(), 0);
+    const size_t count = lowest_.size();
+    std::vector<uint8_t> ground(count, 0);
     for (const uint32_t i : occupied_) ground[i] = status[patch_of_[i]] == Status::Ground;
-    std::vector<float> heights(plan_.count(), kInfinity);
-    std::vector<Vec2> rises(plan_.count());
+    std::vector<float> heights(count, kInfinity);
+    std::vector<Vec2> rises(count);
     parallel_for(occupied_.size(), [&](size_t k) {
       if (ground[occupied_[k]])
         std::tie(heights[occupied_[k]], rises[occupied_[k]]) = centre_plane(occupied_[k], ground);
@@ -361,33 +420,31 @@ class AerialGround {
 
       float carried() const { return height + rise * length; }
     };
-    std::vector<float> weights(plan_.count(), 0), sums(plan_.count(), 0);
-    std::vector<Reach> before(plan_.count()), after(plan_.count());
-    for (const IVec2 line : kLines) {
-      const float length = step_length(line);
-      const Vec2 unit = glm::normalize(Vec2(line));
-      // Visits every cell after the one that `direction` puts before it on the line.
-      const auto sweep = [&](int direction, auto&& visit) {
-        for (size_t n = 0; n < plan_.count(); ++n) {
-          const int row = static_cast<int>(n / plan_.size.x), column = static_cast<int>(n % plan_.size.x);
-          const bool backwards_in_row = (line.x < 0) == (direction > 0);
-          const IVec2 place(backwards_in_row ? plan_.size.x - 1 - column : column,
-                            direction > 0 ? row : plan_.size.y - 1 - row);
-          const IVec2 from = place - direction * line;
-          const size_t k = plan_.index(place);
-          if (plan_.contains(from)) {
-            const size_t i = plan_.index(from);
-            Reach& reach = direction > 0 ? before[k] : after[k];
-            const Reach& last = direction > 0 ? before[i] : after[i];
-            reach = ground[i] ? Reach{heights[i], direction * glm::dot(rises[i], unit), length}
-                              : Reach{last.height, last.rise, last.length + length};
+    std::vector<float> weights(count, 0), sums(count, 0);
+    std::vector<Reach> before(count), after(count);
+    for (size_t l = 0; l < kLines.size(); ++l) {
+      const float length = step_length(kLines[l]);
+      const Vec2 unit = glm::normalize(Vec2(kLines[l]));
+      const std::vector<uint32_t>& order = on_lines_[l];
+      // Carries the nearest ground cell along every line, forwards or backwards, into each cell from the cell before
+      // it, step by step over the cells between, where no lookup reaches and there is no ground.
+      const auto sweep = [&](int direction, std::vector<Reach>& reaches) {
+        for (size_t n = 1; n < count; ++n) {
+          const uint32_t i = order[direction > 0 ? n - 1 : count - n];
+          const uint32_t k = order[direction > 0 ? n : count - 1 - n];
+          if (across(l, i) != across(l, k)) continue;
+          Reach reach = ground[i] ? Reach{heights[i], direction * glm::dot(rises[i], unit), length}
+                                  : Reach{reaches[i].height, reaches[i].rise, reaches[i].length + length};
+          for (int step = std::abs(along(l, k) - along(l, i)); step > 1 && std::isfinite(reach.length); --step) {
+            reach.length += length;
           }
-          visit(k);
+          reaches[k] = reach;
         }
       };
-      sweep(1, [](size_t) {});
-      sweep(-1, [&](size_t k) {
-        if (ground[k]) return;
+      sweep(1, before);
+      sweep(-1, after);
+      for (size_t k = 0; k < count; ++k) {
+        if (ground[k]) continue;
         const Reach a = before[k], b = after[k];
         if (std::isfinite(a.length) && std::isfinite(b.length)) {
           const float span = a.length + b.length;
@@ -399,14 +456,14 @@ class AerialGround {
           weights[k] += weight;
           sums[k] += one.carried() * weight;
         }
-      });
+      }
       std::ranges::fill(before, Reach{});
       std::ranges::fill(after, Reach{});
     }
 
     float fallback = kInfinity;
     for (const uint32_t i : occupied_) fallback = std::min(fallback, lowest_[i].z);
-    parallel_for(plan_.count(), [&](size_t k) {
+    parallel_for(count, [&](size_t k) {
       if (!ground[k]) heights[k] = weights[k] > 0 ? sums[k] / weights[k] : fallback;
     });
     for (int pass = 0; pass < kRisePasses; ++pass) rise_to_lowest_points(heights, ground);
@@ -418,7 +475,7 @@ class AerialGround {
   // weighs that centre for that point, as in one level of the multilevel B-spline approximation of scattered data
   // (Lee, Wolberg and Shin, 1997) with bilinear pieces.
   void rise_to_lowest_points(std::vector<float>& heights, std::span<const uint8_t> ground) const {
-    std::vector<float> raised(plan_.count(), 0), weights(plan_.count(), 0);
+    std::vector<float> raised(heights.size(), 0), weights(heights.size(), 0);
     for (const uint32_t i : occupied_) {
       if (!ground[i]) continue;
       const Vec3 low = lowest_[i];
@@ -426,14 +483,14 @@ class AerialGround {
       const IVec2 first = IVec2(glm::floor(from_centres)) - plan_.first;
       const Vec2 f = from_centres - glm::floor(from_centres);
       const std::array<float, 4> weight = {(1 - f.x) * (1 - f.y), f.x * (1 - f.y), (1 - f.x) * f.y, f.x * f.y};
-      std::array<size_t, 4> corner;
+      std::array<uint32_t, 4> corner;
       float lookup = 0, squares = 0;
       bool inside = true;
       for (int c = 0; c < 4; ++c) {
-        const IVec2 place = first + IVec2(c % 2, c / 2);
-        inside = inside && plan_.contains(place);
+        const std::optional<uint32_t> at_corner = beside(i, first + IVec2(c % 2, c / 2) - places_[i]);
+        inside = inside && at_corner;
         if (!inside) break;
-        corner[c] = plan_.index(place);
+        corner[c] = *at_corner;
         lookup += weight[c] * heights[corner[c]];
         squares += weight[c] * weight[c];
       }
@@ -452,8 +509,18 @@ class AerialGround {
 
   float cell_;
   PlanRect plan_;
-  std::vector<Vec3> lowest_;  // Plan position and height of the lowest representative, by cell.
+  CellIndex cells_;
+  std::vector<uint32_t> number_of_;  // By cell of `cells_`.
+  std::vector<IVec2> places_;        // By number, as are the vectors below.
+  // The cells of the 3 × 3 block around each occupied cell, kNoIndex where there is none.
+  std::vector<std::array<uint32_t, 9>> around_;
+  // The cells in the order of the lines of each direction of kLines, line by line and along each line step by step.
+  std::array<std::vector<uint32_t>, kLines.size()> on_lines_;
+  std::vector<Vec3> lowest_;  // Plan position and height of the lowest representative; +∞ where there is none.
   std::vector<uint32_t> occupied_;
+  // For each line of kLines, the next occupied cell along it from each of `occupied_` within kBridgedCells empty ones;
+  // kNoIndex for none.
+  std::array<std::vector<uint32_t>, kLines.size()> next_on_line_;
   std::vector<uint32_t> patch_of_;
   std::vector<std::vector<uint32_t>> cells_of_;
 };
@@ -480,6 +547,8 @@ GroundGrid aerial_ground(Positions reps, Vec3 up, float cell, double max_cells) 
     high = glm::max(high, frame.plan(rep));
   }
   if (reps.empty()) return {{}, {}, cell, frame, true};
+  // The ground is carried along the lines of the plan step by step over the empty cells of the rectangle, so the time
+  // that takes, though not the memory, grows with the rectangle, which is therefore bounded.
   const float asked = cell;
   while (cells_across(low.x, high.x, cell) * cells_across(low.y, high.y, cell) > max_cells) cell *= 2;
   if (cell != asked) {
@@ -491,13 +560,9 @@ GroundGrid aerial_ground(Positions reps, Vec3 up, float cell, double max_cells) 
   const PlanRect plan{first, last - first + 1};
   AerialGround ground(reps, frame, cell, plan);
   const std::vector<float> surface = ground.surface();
-
-  // Only the cells next to an occupied one are ever looked up.
-  const auto& occupied = ground.occupied();
-  CellIndex kept = cells_beside(plan, occupied.size(), [&](size_t i) { return plan.place(occupied[i]); });
-  std::vector<float> heights =
-      parallel_map(kept.size(), [&](size_t i) { return surface[plan.index(plan.place_of(kept.keys()[i]))]; });
-  return {std::move(kept), std::move(heights), cell, frame, true};
+  std::vector<float> heights = parallel_map(
+      ground.cells().size(), [&](size_t i) { return surface[ground.number_of(static_cast<uint32_t>(i))]; });
+  return {ground.cells(), std::move(heights), cell, frame, true};
 }
 
 }  // namespace qeb

@@ -21,8 +21,10 @@ AerialScale aerial_scale(Positions reps, Vec3 up, float voxel);
 // patch is ground, and so is every patch that does not stand above the ground beside it, or, where it meets none,
 // above the ground interpolated under it. Under the rest (roofs, canopies that no return went through) the ground is
 // interpolated along rows, columns and diagonals between the ground cells on either side, which keeps a slope a slope,
-// and it rises a little towards the lowest points of ground cells that it passes under. A plan of more than
-// `max_cells` cells is measured in cells twice as wide, or wider, and says so in the log.
+// and it rises a little towards the lowest points of ground cells that it passes under. It is worked out only in the
+// cells that hold representatives and the cells beside them, so that its memory follows the points, not the rectangle
+// that they span. A rectangle of more than `max_cells` cells is measured in cells twice as wide, or wider, and says so
+// in the log.
 GroundGrid aerial_ground(Positions reps, Vec3 up, float cell, double max_cells = 16'000'000);
 
 }  // namespace qeb

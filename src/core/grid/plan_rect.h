@@ -1,6 +1,7 @@
 #pragma once
 
-// A dense rectangle of plan cells, for the terrains that are computed in every cell under a cloud.
+// A rectangle of plan cells, for the terrains that are computed over a cloud, and the cells of it that their lookups
+// reach.
 
 #include "core/grid/cell_index.h"
 
@@ -21,5 +22,9 @@ struct PlanRect {
 // The cells of `rect` within one cell of an occupied one (given by their places), numbered as plan keys: the only
 // cells that a bilinear lookup of a ground over those cells reaches.
 CellIndex cells_beside(const PlanRect& rect, size_t occupied, FunctionRef<IVec2(size_t)> place_of_occupied);
+
+// The same cells, with the 3 × 3 block around each occupied one: element 9·i + k is the cell (k % 3 − 1, k / 3 − 1)
+// from occupied cell i, kNoIndex where that lies outside `rect`.
+CellPartition blocks_beside(const PlanRect& rect, size_t occupied, FunctionRef<IVec2(size_t)> place_of_occupied);
 
 }  // namespace qeb

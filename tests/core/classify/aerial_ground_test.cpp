@@ -3,10 +3,20 @@
 #include <gmock/gmock.h>
 
 #include "base/xorshift.h"
+#include "core/classify/aerial.h"
 #include "core/shapes.h"
+#include "support/memory.h"
 
 namespace qeb {
 namespace {
+
+// Points spread at random over a square of the plan, `per_square_metre` of them on average, at height 0.
+std::vector<Vec3> scattered(float side, float per_square_metre, uint64_t seed) {
+  const auto uniform = [&] { return static_cast<float>(xorshift64(seed) >> 40) * 0x1p-24f; };
+  std::vector<Vec3> points(static_cast<size_t>(side * side * per_square_metre));
+  for (Vec3& p : points) p = {side * uniform(), side * uniform(), 0};
+  return points;
+}
 
 // Ground that rises by `slope` per metre off both plan axes, with a flat roof of 40 × 40 m whose lowest eave stands
 // 6 m above the ground, sampled every `spacing` metres, or at random at one point per `spacing` squared, as a sparse
@@ -203,8 +213,35 @@ TEST(AerialGround, StaysOffTheRoofsOfASparseVillage) {
   }
 }
 
-// A near neighbourhood holds enough points for a shape on a level surface from the densest survey to the sparsest,
-// and a dense one keeps the radii of its voxel.
+// Level ground sampled as a sparse survey samples it, at random, with flat roofs 24 m wide every 40 m and no returns
+// from their walls: no more than 2 % of a roof lies on the ground. One step between cells across empty ones joins a
+// whole roof to the ground when the step allowed grows with the distance between them.
+TEST(AerialGround, LeavesTheLowRoofsOfASparseSurveyAboveIt) {
+  struct Case {
+    float per_square_metre;
+    float roof;
+  };
+  for (const auto [per_square_metre, roof] : {Case{1, 3.5f}, Case{0.5f, 5}, Case{0.3f, 5}, Case{0.3f, 8}}) {
+    SCOPED_TRACE(fmt::format("{} points per square metre, roofs {} m up", per_square_metre, roof));
+    std::vector<Vec3> points = scattered(120, per_square_metre, 11);
+    for (Vec3& p : points) {
+      const Vec2 within = glm::mod(Vec2(p), 40.0f);
+      if (glm::all(glm::greaterThan(within, Vec2(8))) && glm::all(glm::lessThan(within, Vec2(32)))) p.z = roof;
+    }
+    const GroundGrid ground = aerial_ground(points, kZUp, aerial_scale(points, kZUp, 0.12f).ground_cell);
+    double on_roofs = 0, on_the_ground = 0;
+    for (const Vec3 p : points) {
+      if (p.z == 0) continue;
+      ++on_roofs;
+      on_the_ground += height_above_ground(ground, p) < 0.5f;
+    }
+    EXPECT_LE(on_the_ground / on_roofs, 0.02);
+  }
+}
+
+// A near and a wide neighbourhood each hold enough points for a shape on a level surface from the densest survey to
+// the sparsest, and a dense one keeps the radii of its voxel. Left at 1.2 m, the wide radius gave a shape to 2 % of the
+// points at 0.2 points per square metre and two thirds at 1.
 TEST(AerialScale, GivesEveryDensityItsShapes) {
   EXPECT_EQ(aerial_scale(test::Shapes{0.14f}.level({}, {40, 40}).points, kZUp, 0.12f).radii.near,
             voxel_radii(0.12f).near);
@@ -219,9 +256,24 @@ TEST(AerialScale, GivesEveryDensityItsShapes) {
     EXPECT_EQ(scale.radii.near == voxel_radii(0.12f).near, density >= 20);
 
     const auto features = point_features(level, kZUp, scale.radii, aerial_ground(level, kZUp, 2));
-    const auto shaped = std::ranges::count_if(features, [](const PointFeatures& f) { return f.planarity > 0; });
-    EXPECT_GE(static_cast<double>(shaped) / features.size(), 0.95);
+    const auto share_of = [&](float PointFeatures::* shape) {
+      const auto shaped = std::ranges::count_if(features, [&](const PointFeatures& f) { return f.*shape > 0; });
+      return static_cast<double>(shaped) / features.size();
+    };
+    EXPECT_GE(share_of(&PointFeatures::planarity), 0.95);
+    EXPECT_GE(share_of(&PointFeatures::planarity_wide), 0.95);
   }
+}
+
+// A file of a thousand points strewn over 18 km takes the memory of a thousand points, as it did with the lowest-point
+// grid (5 MB for the whole run of `qeb-bench classify`), not that of the rectangle around them: at the ground cell of
+// that density, 4.5 m, the rectangle holds 15.8 million cells.
+TEST(AerialModel, TakesTheMemoryOfItsPointsNotOfTheExtentTheySpan) {
+  if (!test::kMemoryIsMeasurable) GTEST_SKIP() << "memory is not measurable under the address sanitizer";
+  constexpr float kSide = 17'800;
+  const std::vector<Vec3> points = scattered(kSide, 1000 / (kSide * kSide), 3);
+  const uint64_t growth = test::growth_of_memory([&] { classify_aerial(points, kZUp, &aerial_forest()); });
+  EXPECT_LT(growth, uint64_t{100} << 20);
 }
 
 }  // namespace
