@@ -29,6 +29,7 @@ struct PointFeatures {
   float density_mid = 0;     // Cells of 1 m.
   float density_coarse = 0;  // Cells of 2 m.
   float height_range = 0;    // Of the heights above ground in the point's 0.8 m cube.
+  float verticality_wide = 0;  // Of the surface of the wide neighbourhood.
 
   float density_contrast() const { return density_coarse - density_fine; }
 };
