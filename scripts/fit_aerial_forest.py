@@ -6,7 +6,8 @@
 DIR of --training holds classified tiles and a manifest.json that names the survey of each; the corpus adds its town
 tile. qeb-bench writes the values that the forest tests for every representative of every tile (the "features" case),
 here also of thinned copies, so that the forest meets every density from the densest survey down to one point in
-5 m², and of tilted copies, so that it meets hillsides as well as plains. Heights above ground are fitted as no more
+5 m², and of tilted copies, so that it meets hillsides as well as plains. It keeps those files in --work, apart
+for each build of qeb-bench, and a later run with the same build reads them again. Heights above ground are fitted as no more
 than most of the surveys' roofs, so that a tower is not a tree for being taller than they are. For each survey in turn
 a forest is fitted on the others and run by qeb-bench on that survey's tiles; then the forest that ships is fitted on
 all of them and written to --output, by default src/core/classify/aerial_forest.txt. The same inputs give the same
@@ -16,6 +17,7 @@ Python, /usr/bin/python3, which is the one those packages install into.
 """
 import argparse
 import functools
+import hashlib
 import json
 import pathlib
 import re
@@ -106,12 +108,26 @@ def tiles_of(training, corpus):
 
 
 @functools.cache
+def feature_folder(bench, work):
+    """The folder of the feature files of this build of qeb-bench: another build may see the representatives
+    otherwise, so its files are kept apart, and a run after a rebuild writes them afresh."""
+    folder = work / "features" / hashlib.sha256(pathlib.Path(bench).read_bytes()).hexdigest()[:16]
+    folder.mkdir(parents=True, exist_ok=True)
+    return folder
+
+
+@functools.cache
 def features(bench, work, source, share, slope):
     """The tested values of every representative, its points by coarse label, and the points per square metre."""
-    out = work / f"{str(source).replace('/', '_')}-{share}-{slope}.f32"
-    run = subprocess.run([bench, "features", source, share, out, slope], check=True, capture_output=True, text=True)
-    area = float(re.search(r"plan_area=([\d.]+)", run.stdout)[1])
-    points = int(re.search(r"points=(\d+)", run.stdout)[1])
+    out = feature_folder(bench, work) / f"{str(source).replace('/', '_')}-{share}-{slope}.f32"
+    report = out.with_suffix(".txt")
+    if not (out.exists() and report.exists()):
+        run = subprocess.run([bench, "features", source, share, out, slope], check=True, capture_output=True,
+                             text=True)
+        report.write_text(run.stdout)
+    stdout = report.read_text()
+    area = float(re.search(r"plan_area=([\d.]+)", stdout)[1])
+    points = int(re.search(r"points=(\d+)", stdout)[1])
     rows = np.fromfile(out, "<f4").reshape(-1, VALUE_COUNT + COUNTED_CLASSES)
     counts = rows[:, VALUE_COUNT:]
     labelled = np.zeros((len(rows), 4), np.float32)
