@@ -11,7 +11,10 @@
 namespace qeb {
 namespace {
 
-// Between neighbouring ground cells the lowest heights differ by at most this much, plus this much per metre.
+// Between neighbouring ground cells the lowest heights differ by at most this much, plus this much per metre of the
+// step between neighbouring cells of the finest size: wider cells, or empty cells between two, would let a roof
+// as high as a storey join the ground beside it, and a slope steeper than that breaks into patches that lie below
+// the patches above them.
 constexpr float kStepMetres = 0.5f;
 constexpr float kStepPerMetre = 0.5f;
 // A point is a stray return, not ground, when it lies more than this far under the lowest twentieth of the points of
@@ -26,6 +29,16 @@ constexpr int kBridgedCells = 2;
 constexpr float kEnclosedAboveMetres = 2;
 // A lowest point this far off the plane through its neighbours is left out of that plane.
 constexpr float kOutlierMetres = 0.3f;
+// Where a sparse survey holds one or two points to a cell, the plane through a ground cell's neighbours passes under
+// the lowest points of a rolling ground. So the ground rises towards every ground cell's lowest point that it leaves
+// above it, by at most this much in each of this many passes: far enough for a rolling ground, not so far that a low
+// return from a wall or a bush lifts the ground to it.
+constexpr float kRiseToPointMetres = 0.3f;
+constexpr int kRisePasses = 2;
+// Where the lowest points of a cell and the cells around it lie off the plane through them by more than this on the
+// mean, the cell lies on an edge of the surface, such as a wall whose lowest return is part of the way up, not on a
+// slope: it joins a neighbour only by a step that level ground takes, kStepMetres.
+constexpr float kEdgeMisfitMetres = 0.3f;
 
 // The plan that a cloud covers is measured in cells of this size, wide enough that the sparsest survey leaves none of
 // them empty.
@@ -129,30 +142,91 @@ class AerialGround {
 
   float step_length(IVec2 offset) const { return offset.x && offset.y ? 1.4142135f * cell_ : cell_; }
 
-  // Calls `visit(i, j, length)` for every pair of occupied cells that are nearest neighbours along a line of the plan
+  // The most that the lowest heights of neighbours along a line in the direction `offset` may differ by in one patch.
+  static float largest_step(IVec2 offset) {
+    return kStepMetres + kStepPerMetre * (offset.x && offset.y ? 1.4142135f : 1) * kLowestGroundCellMetres;
+  }
+
+  // Calls `visit(i, j, line)` for every pair of occupied cells that are nearest neighbours along a line of the plan
   // with at most kBridgedCells empty cells between them, once: a sparse survey leaves cells empty.
   template <class Visit>
   void for_each_neighbour_pair(Visit&& visit) const {
     for (const IVec2 line : kLines) {
-      const float length = step_length(line);
       for (const uint32_t i : occupied_) {
         const IVec2 place = plan_.place(i);
         for (int steps = 1; steps <= kBridgedCells + 1; ++steps) {
           const IVec2 other = place + steps * line;
           if (!plan_.contains(other)) break;
           if (!occupied_at(other)) continue;
-          visit(i, static_cast<uint32_t>(plan_.index(other)), steps * length);
+          visit(i, static_cast<uint32_t>(plan_.index(other)), line);
           break;
         }
       }
     }
   }
 
+  // The lowest points of the cells around cell i, and of i itself, that `counted` takes, relative to i's centre.
+  struct Around {
+    std::array<DVec3, 9> points;
+    size_t count = 0;
+  };
+  template <class Counted>
+  Around lowest_around(size_t i, Counted&& counted) const {
+    const IVec2 place = plan_.place(i);
+    const Vec2 centre = (Vec2(place + plan_.first) + 0.5f) * cell_;
+    Around around;
+    for (int k = 0; k < 9; ++k) {
+      const IVec2 other = place + IVec2(k % 3 - 1, k / 3 - 1);
+      if (!plan_.contains(other) || !counted(plan_.index(other))) continue;
+      const Vec3 low = lowest_[plan_.index(other)];
+      around.points[around.count++] = DVec3(DVec2(Vec2(low) - centre), low.z);
+    }
+    return around;
+  }
+
+  // The least-squares plane through the points around a cell but the one `left_out`, as its height at the centre and
+  // its rise along the two axes; none where the points do not span the plan.
+  std::optional<DVec3> fit_plane(const Around& around, size_t left_out) const {
+    glm::dmat3 normal(0);
+    DVec3 right(0);
+    for (size_t k = 0; k < around.count; ++k) {
+      if (k == left_out) continue;
+      const DVec3 row(1, around.points[k].x, around.points[k].y);
+      normal += glm::outerProduct(row, row);
+      right += row * around.points[k].z;
+    }
+    const double area = static_cast<double>(cell_) * cell_;
+    const double count = static_cast<double>(around.count);
+    if (!(std::abs(glm::determinant(normal)) > 1e-3 * count * count * count * area * area)) return std::nullopt;
+    return glm::inverse(normal) * right;
+  }
+
+  static double off_plane(const DVec3& plane, const DVec3& point) {
+    return std::abs(point.z - glm::dot(plane, DVec3(1, point.x, point.y)));
+  }
+
+  // How far, on the root mean square, the lowest points of an occupied cell and its occupied neighbours lie off the
+  // plane through them; 0 where too few of them span the plan to tell.
+  float plane_misfit(size_t i) const {
+    constexpr size_t kLeastPoints = 4;
+    const Around around = lowest_around(i, [&](size_t other) { return std::isfinite(lowest_[other].z); });
+    if (around.count < kLeastPoints) return 0;
+    const auto plane = fit_plane(around, around.count);
+    if (!plane) return 0;
+    double sum = 0;
+    for (size_t k = 0; k < around.count; ++k) sum += std::pow(off_plane(*plane, around.points[k]), 2);
+    return static_cast<float>(std::sqrt(sum / around.count));
+  }
+
   void find_patches() {
     Patches patches{std::vector<uint32_t>(plan_.count())};
     for (const uint32_t i : occupied_) patches.parent[i] = i;
-    for_each_neighbour_pair([&](uint32_t i, uint32_t j, float length) {
-      if (std::abs(lowest_[i].z - lowest_[j].z) <= kStepMetres + kStepPerMetre * length) patches.join(i, j);
+    const std::vector<uint8_t> on_edge = parallel_map(plan_.count(), [&](size_t i) -> uint8_t {
+      return occupied_at(plan_.place(i)) && plane_misfit(i) > kEdgeMisfitMetres;
+    });
+    for_each_neighbour_pair([&](uint32_t i, uint32_t j, IVec2 line) {
+      const float step = std::abs(lowest_[i].z - lowest_[j].z);
+      if (step <= kStepMetres || (step <= largest_step(line) && !on_edge[i] && !on_edge[j])) patches.join(i, j);
     });
     patch_of_.assign(plan_.count(), kNoIndex);
     for (const uint32_t i : occupied_) {
@@ -173,7 +247,7 @@ class AerialGround {
     std::vector<Status> status(cells_of_.size(), Status::Unknown);
     if (status.empty()) return status;
     std::vector<Meeting> meetings;
-    for_each_neighbour_pair([&](uint32_t i, uint32_t j, float) {
+    for_each_neighbour_pair([&](uint32_t i, uint32_t j, IVec2) {
       const uint32_t a = patch_of_[i], b = patch_of_[j];
       if (a == b) return;
       meetings.push_back({a, b, lowest_[i].z > lowest_[j].z});
@@ -197,8 +271,13 @@ class AerialGround {
     for (const uint32_t patch : largest) {
       if (patch != kNoIndex) wave.push_back(patch), status[patch] = Status::Ground;
     }
-    while (!wave.empty()) {
-      std::vector<uint32_t> reached;
+    // A patch that stands above the ground it meets but below a patch not yet known waits until that patch is known:
+    // a roof below a taller one beside it is no hillside. When nothing else is left to decide, the waiting patches
+    // are taken for hillsides.
+    std::vector<uint32_t> waiting;
+    bool stuck = false;
+    while (!wave.empty() || !waiting.empty()) {
+      std::vector<uint32_t> reached = waiting;
       for (const uint32_t patch : wave) {
         for (size_t m = first[patch]; m < first[patch + 1]; ++m) {
           if (status[meetings[m].other] == Status::Unknown) reached.push_back(meetings[m].other);
@@ -208,19 +287,28 @@ class AerialGround {
       reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
       std::vector<Status> decided(reached.size());
       for (size_t r = 0; r < reached.size(); ++r) {
-        int balance = 0;
+        int above_ground = 0, below_unknown = 0;
         for (size_t m = first[reached[r]]; m < first[reached[r] + 1]; ++m) {
           const Status other = status[meetings[m].other];
-          if (other == Status::Ground) balance += meetings[m].higher ? 1 : -1;
-          if (other == Status::Unknown && !meetings[m].higher) --balance;
+          if (other == Status::Ground) above_ground += meetings[m].higher ? 1 : -1;
+          if (other == Status::Unknown && !meetings[m].higher) ++below_unknown;
         }
-        decided[r] = balance > 0 ? Status::Raised : Status::Ground;
+        if (above_ground <= 0) {
+          decided[r] = Status::Ground;
+        } else if (above_ground > below_unknown) {
+          decided[r] = Status::Raised;
+        } else {
+          decided[r] = stuck ? Status::Ground : Status::Unknown;
+        }
       }
       wave.clear();
+      waiting.clear();
       for (size_t r = 0; r < reached.size(); ++r) {
         status[reached[r]] = decided[r];
         if (decided[r] == Status::Ground) wave.push_back(reached[r]);
+        if (decided[r] == Status::Unknown) waiting.push_back(reached[r]);
       }
+      stuck = waiting.size() == reached.size();
     }
     return status;
   }
@@ -229,42 +317,22 @@ class AerialGround {
   // does not sink the ground to the downhill corner of every cell: its height there and its rise per metre.
   std::pair<float, Vec2> centre_plane(size_t i, std::span<const uint8_t> ground) const {
     constexpr size_t kLeastPoints = 4;
-    const IVec2 place = plan_.place(i);
-    const Vec2 centre = (Vec2(place + plan_.first) + 0.5f) * cell_;
-    std::array<DVec3, 9> around;
-    size_t count = 0;
-    for (int k = 0; k < 9; ++k) {
-      const IVec2 other = place + IVec2(k % 3 - 1, k / 3 - 1);
-      if (!plan_.contains(other) || !ground[plan_.index(other)]) continue;
-      const Vec3 low = lowest_[plan_.index(other)];
-      around[count++] = DVec3(DVec2(Vec2(low) - centre), low.z);
-    }
-    const auto fit = [&](size_t left_out) -> std::optional<DVec3> {
-      glm::dmat3 normal(0);
-      DVec3 right(0);
-      for (size_t k = 0; k < count; ++k) {
-        if (k == left_out) continue;
-        const DVec3 row(1, around[k].x, around[k].y);
-        normal += glm::outerProduct(row, row);
-        right += row * around[k].z;
-      }
-      const double area = static_cast<double>(cell_) * cell_;
-      if (!(std::abs(glm::determinant(normal)) > 1e-3 * count * count * count * area * area)) return std::nullopt;
-      return glm::inverse(normal) * right;
-    };
+    const Around around = lowest_around(i, [&](size_t other) { return ground[other] != 0; });
+    const size_t count = around.count;
     const std::pair<float, Vec2> own{lowest_[i].z, Vec2(0)};
     if (count < kLeastPoints) return own;
-    auto plane = fit(count);
+    auto plane = fit_plane(around, count);
     if (!plane) return own;
-    const auto off = [&](size_t k) {
-      return std::abs(around[k].z - glm::dot(*plane, DVec3(1, around[k].x, around[k].y)));
-    };
+    const auto off = [&](size_t k) { return off_plane(*plane, around.points[k]); };
     size_t worst = 0;
     for (size_t k = 1; k < count; ++k) worst = off(k) > off(worst) ? k : worst;
-    if (off(worst) > kOutlierMetres && count > kLeastPoints) plane = fit(worst);
+    if (off(worst) > kOutlierMetres && count > kLeastPoints) plane = fit_plane(around, worst);
     if (!plane) return own;
     double least = kInfinity, most = -kInfinity;
-    for (size_t k = 0; k < count; ++k) least = std::min(least, around[k].z), most = std::max(most, around[k].z);
+    for (size_t k = 0; k < count; ++k) {
+      least = std::min(least, around.points[k].z);
+      most = std::max(most, around.points[k].z);
+    }
     const Vec2 rise = glm::clamp(Vec2((*plane)[1], (*plane)[2]), -kStepPerMetre, kStepPerMetre);
     const double reach = kStepPerMetre * cell_;
     return {static_cast<float>(std::clamp((*plane)[0], least - reach, most + reach)), rise};
@@ -339,7 +407,45 @@ class AerialGround {
     parallel_for(plan_.count(), [&](size_t k) {
       if (!ground[k]) heights[k] = weights[k] > 0 ? sums[k] / weights[k] : fallback;
     });
+    for (int pass = 0; pass < kRisePasses; ++pass) rise_to_lowest_points(heights, ground);
     return heights;
+  }
+
+  // Raises the heights at the cell centres where the bilinear lookup leaves the lowest points of ground cells above
+  // the ground: each centre by the mean of the raises that the points around it ask of it, each weighed as the lookup
+  // weighs that centre for that point, as in one level of the multilevel B-spline approximation of scattered data
+  // (Lee, Wolberg and Shin, 1997) with bilinear pieces.
+  void rise_to_lowest_points(std::vector<float>& heights, std::span<const uint8_t> ground) const {
+    std::vector<float> raised(plan_.count(), 0), weights(plan_.count(), 0);
+    for (const uint32_t i : occupied_) {
+      if (!ground[i]) continue;
+      const Vec3 low = lowest_[i];
+      const Vec2 from_centres = Vec2(low) / cell_ - 0.5f;
+      const IVec2 first = IVec2(glm::floor(from_centres)) - plan_.first;
+      const Vec2 f = from_centres - glm::floor(from_centres);
+      const std::array<float, 4> weight = {(1 - f.x) * (1 - f.y), f.x * (1 - f.y), (1 - f.x) * f.y, f.x * f.y};
+      std::array<size_t, 4> corner;
+      float lookup = 0, squares = 0;
+      bool inside = true;
+      for (int c = 0; c < 4; ++c) {
+        const IVec2 place = first + IVec2(c % 2, c / 2);
+        inside = inside && plan_.contains(place);
+        if (!inside) break;
+        corner[c] = plan_.index(place);
+        lookup += weight[c] * heights[corner[c]];
+        squares += weight[c] * weight[c];
+      }
+      // A point that the ground already passes through or over asks for no raise, and counts as such.
+      const float rise = std::clamp(low.z - lookup, 0.0f, kRiseToPointMetres);
+      if (!inside || !(squares > 0)) continue;
+      for (int c = 0; c < 4; ++c) {
+        raised[corner[c]] += weight[c] * weight[c] * weight[c] * rise / squares;
+        weights[corner[c]] += weight[c] * weight[c];
+      }
+    }
+    for (size_t k = 0; k < heights.size(); ++k) {
+      if (weights[k] > 0) heights[k] += raised[k] / weights[k];
+    }
   }
 
   float cell_;

@@ -81,6 +81,128 @@ TEST(AerialGround, PassesOverStrayReturns) {
   EXPECT_LT(scene.worst_error(ground), 0.1f);
 }
 
+// Rolling ground with no roof or tree on it, sampled at random as sparsely as an older survey, at 0.07 points per
+// square metre: one or two points to a ground cell, whose lowest points lie off the plane through their neighbours by
+// about as much as such a survey's do. Hardly any point lies more than 0.2 m above the ground.
+TEST(AerialGround, KeepsASparseRollingGroundUnderItsPoints) {
+  uint64_t draw = 9;
+  const auto uniform = [&] { return static_cast<float>(xorshift64(draw) >> 40) * 0x1p-24f; };
+  const auto ground_at = [](Vec2 place) {
+    return 12 * std::sin(place.x / 40) * std::cos(place.y / 55) + 0.1f * place.x +
+           std::sin(place.y / 6 + place.x / 8.4f);
+  };
+  std::vector<Vec3> points(static_cast<size_t>(0.07f * 400 * 400));
+  for (Vec3& p : points) {
+    const Vec2 place = 400.0f * Vec2(uniform(), uniform());
+    p = {place, ground_at(place) + 0.1f * uniform()};
+  }
+  const GroundGrid ground = aerial_ground(points, kZUp, aerial_scale(points, kZUp, 0.12f).ground_cell);
+  const auto lifted = std::ranges::count_if(points, [&](Vec3 p) { return height_above_ground(ground, p) > 0.2f; });
+  EXPECT_LT(static_cast<double>(lifted) / points.size(), 0.02);
+}
+
+// A roof below the taller roofs beside it is no hillside, even where it meets them on more of its edge than it meets
+// the ground: on level ground, a roof 8 m up between two blocks of 14 m.
+TEST(AerialGround, TellsARoofBetweenTallerOnesFromAHillside) {
+  std::vector<Vec3> points;
+  const auto roof_at = [](Vec2 place) {
+    if (std::abs(place.y) >= 10 || std::abs(place.x) >= 25) return 0.0f;
+    return std::abs(place.x) < 5 ? 8.0f : 14.0f;
+  };
+  test::Shapes level{0.5f};
+  for (const Vec3 p : level.level({-50, -50, 0}, {100, 100}).points) points.push_back({p.x, p.y, roof_at(p)});
+  const GroundGrid ground = aerial_ground(points, kZUp, 2);
+  float worst = 0;
+  for (const Vec3 p : points) worst = std::max(worst, std::abs(ground_height_at(ground, p)));
+  EXPECT_LT(worst, 0.25f);
+}
+
+// A village of houses among fields on a gentle slope, sampled at random at `density` points per square metre, as a
+// thinned survey is: houses of one storey and two, with flat roofs and gabled ones, and, `with_walls`, a few returns
+// from their walls, each at a height of its own, as a scan that looks at them obliquely leaves.
+struct SparseVillage {
+  static constexpr float kHalfSide = 150;
+  static constexpr Vec2 kRise{0.04f, 0.02f};
+  // Returns from a wall, per square metre of it, against those from the plan.
+  static constexpr float kWallShare = 0.1f;
+  enum class Surface : uint8_t { Field, Roof, Wall };
+  std::vector<Vec3> points;
+  std::vector<Surface> surfaces;
+
+  SparseVillage(float density, bool with_walls) {
+    uint64_t draw = 77;
+    const auto uniform = [&] { return static_cast<float>(xorshift64(draw) >> 40) * 0x1p-24f; };
+    struct House {
+      Vec2 low, high;
+      float eave;
+      float pitch;  // Rise of the roof per metre from either long side to the ridge.
+    };
+    std::vector<House> houses;
+    for (float x = 10 - kHalfSide; x < kHalfSide - 30; x += 30) {
+      for (float y = 10 - kHalfSide; y < kHalfSide - 30; y += 26) {
+        const Vec2 size(8 + 10 * uniform(), 8 + 6 * uniform());
+        const Vec2 low = Vec2(x, y) + 4.0f * Vec2(uniform(), uniform());
+        houses.push_back({low, low + size, uniform() < 0.5f ? 3.0f : 6.0f, uniform() < 0.5f ? 0.0f : 0.6f});
+      }
+    }
+    const auto ground_at = [&](Vec2 place) { return glm::dot(kRise, place); };
+    const auto count = static_cast<size_t>(density * 4 * kHalfSide * kHalfSide);
+    for (size_t i = 0; i < count; ++i) {
+      const Vec2 place = kHalfSide * (2.0f * Vec2(uniform(), uniform()) - 1.0f);
+      float height = ground_at(place);
+      bool roof = false;
+      for (const House& house : houses) {
+        if (glm::any(glm::lessThan(place, house.low)) || glm::any(glm::greaterThan(place, house.high))) continue;
+        const float across = std::min(place.y - house.low.y, house.high.y - place.y);
+        height = std::max(height, ground_at(house.low) + house.eave + house.pitch * across);
+        roof = true;
+      }
+      points.push_back({place, height});
+      surfaces.push_back(roof ? Surface::Roof : Surface::Field);
+    }
+    for (const House& house : houses) {
+      const Vec2 size = house.high - house.low;
+      const float perimeter = 2 * (size.x + size.y);
+      const auto count = static_cast<size_t>(with_walls * kWallShare * density * perimeter * house.eave);
+      for (size_t i = 0; i < count; ++i) {
+        const float along = perimeter * uniform();
+        const Vec2 place = along < size.x                ? house.low + Vec2(along, 0)
+                           : along < 2 * size.x          ? house.high - Vec2(along - size.x, 0)
+                           : along < 2 * size.x + size.y ? house.low + Vec2(0, along - 2 * size.x)
+                                                         : house.high - Vec2(0, along - 2 * size.x - size.y);
+        points.push_back({place, ground_at(house.low) + house.eave * uniform()});
+        surfaces.push_back(Surface::Wall);
+      }
+    }
+  }
+};
+
+// Between the houses of a thinned survey, whose ground cells are several metres wide, the ground does not climb onto
+// the roofs beside it, nor up their walls, and stays on the fields.
+TEST(AerialGround, StaysOffTheRoofsOfASparseVillage) {
+  for (const float density : {0.3f, 1.0f}) {
+    for (const bool with_walls : {false, true}) {
+      SCOPED_TRACE(fmt::format("{} points per square metre{}", density, with_walls ? ", with walls" : ""));
+      const SparseVillage village(density, with_walls);
+      const GroundGrid ground =
+          aerial_ground(village.points, kZUp, aerial_scale(village.points, kZUp, 0.12f).ground_cell);
+      size_t roofs = 0, roofs_on_ground = 0, fields = 0, fields_off_ground = 0;
+      for (size_t i = 0; i < village.points.size(); ++i) {
+        const float above = height_above_ground(ground, village.points[i]);
+        if (village.surfaces[i] == SparseVillage::Surface::Roof) {
+          ++roofs;
+          roofs_on_ground += above < 0.5f;
+        } else if (village.surfaces[i] == SparseVillage::Surface::Field) {
+          ++fields;
+          fields_off_ground += above > 0.25f;
+        }
+      }
+      EXPECT_LT(static_cast<double>(roofs_on_ground) / roofs, 0.005);
+      EXPECT_LT(static_cast<double>(fields_off_ground) / fields, 0.01);
+    }
+  }
+}
+
 // A near neighbourhood holds enough points for a shape on a level surface from the densest survey to the sparsest,
 // and a dense one keeps the radii of its voxel.
 TEST(AerialScale, GivesEveryDensityItsShapes) {
