@@ -142,9 +142,11 @@ class AerialGround {
 
   float step_length(IVec2 offset) const { return offset.x && offset.y ? 1.4142135f * cell_ : cell_; }
 
-  // The most that the lowest heights of neighbours along a line in the direction `offset` may differ by in one patch.
-  static float largest_step(IVec2 offset) {
-    return kStepMetres + kStepPerMetre * (offset.x && offset.y ? 1.4142135f : 1) * kLowestGroundCellMetres;
+  // The most that the lowest heights of neighbours along a line in the direction `offset` may differ by in one patch:
+  // the step between neighbouring cells, but no wider than cells of the finest size.
+  float largest_step(IVec2 offset) const {
+    return kStepMetres +
+           kStepPerMetre * (offset.x && offset.y ? 1.4142135f : 1) * std::min(cell_, kLowestGroundCellMetres);
   }
 
   // Calls `visit(i, j, line)` for every pair of occupied cells that are nearest neighbours along a line of the plan

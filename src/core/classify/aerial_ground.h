@@ -16,12 +16,13 @@ struct AerialScale {
 AerialScale aerial_scale(Positions reps, Vec3 up, float voxel);
 
 // The bare ground under an aerial survey, as a terrain at the centres of plan cells with bilinear lookup. Each cell
-// holds the lowest representative over it. Cells joined by steps that ground can take (at most half a metre plus half
-// the distance) form patches; the largest patch is ground, and so is every patch that does not stand above the ground
-// beside it, or, where it meets none, above the ground interpolated under it. Under the rest (roofs, canopies that no
-// return went through) the ground is interpolated along rows, columns and diagonals between the ground cells on
-// either side, which keeps a slope a slope. A plan of more than `max_cells` cells is measured in cells twice as wide,
-// or wider, and says so in the log.
+// holds the lowest representative over it. Cells joined by steps that ground can take between the finest cells (at
+// most half a metre plus half their distance, and more than half a metre only on a plane) form patches; the largest
+// patch is ground, and so is every patch that does not stand above the ground beside it, or, where it meets none,
+// above the ground interpolated under it. Under the rest (roofs, canopies that no return went through) the ground is
+// interpolated along rows, columns and diagonals between the ground cells on either side, which keeps a slope a slope,
+// and it rises a little towards the lowest points of ground cells that it passes under. A plan of more than
+// `max_cells` cells is measured in cells twice as wide, or wider, and says so in the log.
 GroundGrid aerial_ground(Positions reps, Vec3 up, float cell, double max_cells = 16'000'000);
 
 }  // namespace qeb
