@@ -6,14 +6,14 @@
 DIR of --training holds classified tiles and a manifest.json that names the survey of each; the corpus adds its town
 tile. qeb-bench writes the values that the forest tests for every representative of every tile (the "features" case),
 here also of thinned copies, so that the forest meets every density from the densest survey down to one point in
-5 m², and of tilted copies, so that it meets hillsides as well as plains. It keeps those files in --work, apart
-for each build of qeb-bench, and a later run with the same build reads them again. Heights above ground are fitted as no more
+5 m², and of tilted copies, so that it meets hillsides as well as plains; the files stay in --work, apart for each
+build of qeb-bench, and a later run with the same build reads them again. Heights above ground are fitted as no more
 than most of the surveys' roofs, so that a tower is not a tree for being taller than they are. For each survey in turn
 a forest is fitted on the others and run by qeb-bench on that survey's tiles; then the forest that ships is fitted on
 all of them and written to --output, by default src/core/classify/aerial_forest.txt. The same inputs give the same
 file. Needs python3-numpy and python3-sklearn (the [fit] section of scripts/packages.txt) and a release build of
-qeb-bench; the fitting uses four cores, and qeb-bench every core. Run it as it stands: its first line names the system's
-Python, /usr/bin/python3, which is the one those packages install into.
+qeb-bench; the fitting uses four cores, and qeb-bench every core, for about twenty minutes. Run it as it stands: its
+first line names the system's Python, /usr/bin/python3, which is the one those packages install into.
 """
 import argparse
 import functools
@@ -76,11 +76,17 @@ SLOPED_WEIGHT = 0.3
 # The surveys hold trees taller than any of their roofs, so a forest fitted on them as they stand takes whatever rises
 # above their roofs for a tree, the roof of a tower too. So every forest is fitted on heights above ground of no more
 # than this: its tests of the height stop there, and above it a forest decides as it does at that height, where roofs
-# and crowns are both common. Nine in ten of the building points of the surveys here lie under it, each tile weighing
-# alike. It is the same for every forest: the surveys of fewer roofs than trees would otherwise give a fold a cap low
-# enough to cost the tall trees of a town.
+# and crowns are both common. On the aerial ground seven in ten of the building points of the surveys here lie under
+# it and nine in ten under 16.1 m, each tile weighing alike (the town block of ign-a and ign-b stands 16 m high, half
+# of ahn-a above 13 m); fitted to 16 m, the forests found about as much of each survey held out, but let more of a tower
+# sampled a metre apart go. It is the same for every forest: the surveys of fewer roofs than trees would otherwise give
+# a fold a cap low enough to cost the tall trees of a town.
 HEIGHT_CAP = 13.0
 HEIGHT = TESTED_VALUES.index(16)
+
+# Vegetation weighs this much beside the ground and the buildings of its tile: a sparse canopy and a roof hold alike
+# shapes, and with the two weighing alike, forests took a fifth of a wood sampled once a square metre for a roof.
+VEGETATION_WEIGHT = 1.2
 
 FOREST = dict(n_estimators=12, max_depth=12, min_samples_leaf=20, max_features="sqrt", random_state=24, n_jobs=4)
 
@@ -166,6 +172,8 @@ def training_set(bench, work, tiles):
             for coarse in surfaces:
                 chosen = label == coarse
                 weight[chosen] = tile["weight"] * copy_weight * count[chosen] / count[chosen].sum() / scale
+                if coarse == VEGETATION:
+                    weight[chosen] *= VEGETATION_WEIGHT
             other = label == OTHER
             weight[other] = tile["weight"] * copy_weight * len(surfaces) * count[other] / count.sum() / scale
             values.append(tile_values[keep][:, TESTED_VALUES])
