@@ -6,16 +6,18 @@
 DIR of --training holds classified tiles and a manifest.json that names the survey of each; the corpus adds its town
 tile. qeb-bench writes the values that the forest tests for every representative of every tile (the "features" case),
 here also of thinned copies, so that the forest meets every density from the densest survey down to one point in
-5 m², and of tilted copies, so that it meets hillsides as well as plains. Heights above ground are fitted as no more
+5 m², and of tilted copies, so that it meets hillsides as well as plains; the files stay in --work, apart for each
+build of qeb-bench, and a later run with the same build reads them again. Heights above ground are fitted as no more
 than most of the surveys' roofs, so that a tower is not a tree for being taller than they are. For each survey in turn
 a forest is fitted on the others and run by qeb-bench on that survey's tiles; then the forest that ships is fitted on
 all of them and written to --output, by default src/core/classify/aerial_forest.txt. The same inputs give the same
 file. Needs python3-numpy and python3-sklearn (the [fit] section of scripts/packages.txt) and a release build of
-qeb-bench; the fitting uses four cores, and qeb-bench every core. Run it as it stands: its first line names the system's
-Python, /usr/bin/python3, which is the one those packages install into.
+qeb-bench; the fitting uses four cores, and qeb-bench every core, for about twenty minutes. Run it as it stands: its
+first line names the system's Python, /usr/bin/python3, which is the one those packages install into.
 """
 import argparse
 import functools
+import hashlib
 import json
 import pathlib
 import re
@@ -51,12 +53,15 @@ UNCLASSIFIED = 1
 PREDICTED_LABEL = {"Ground": GROUND, "Low Veg": VEGETATION, "Medium Veg": VEGETATION, "High Veg": VEGETATION,
                    "Building": BUILDING}
 
-# The columns of a row of qeb-bench features: the 17 values, then the points of ASPRS classes 1 to 6 and of the rest.
-VALUE_COUNT = 17
+# The columns of a row of qeb-bench features: the 18 values, then the points of ASPRS classes 1 to 6 and of the rest.
+VALUE_COUNT = 18
 COUNTED_CLASSES = 7
-# The forest tests the shapes of the neighbourhoods (values 0 to 10), the height range (15) and the height above
-# ground (16). It leaves out the point densities (11 to 14), which follow the survey more than the surface.
-TESTED_VALUES = list(range(11)) + [15, 16]
+# The forest tests the shapes of the neighbourhoods (values 0 to 10), the height range (15), the height above ground
+# (16) and how upright the wide neighbourhood stands (17). It leaves out the point densities (11 to 14), which follow
+# the survey more than the surface. Where a wall is sampled about a metre apart, the near neighbourhood of its outer
+# columns reaches round the corner onto the next wall and holds too few points to lie upright, much as a sparse crown
+# does; the wide one still stands as upright as the walls.
+TESTED_VALUES = list(range(11)) + [15, 16, 17]
 
 # Thinned copies keep these shares of a tile's points, down to this many points per square metre.
 SHARES = ["1", "0.3", "0.1", "0.03", "0.01"]
@@ -71,11 +76,17 @@ SLOPED_WEIGHT = 0.3
 # The surveys hold trees taller than any of their roofs, so a forest fitted on them as they stand takes whatever rises
 # above their roofs for a tree, the roof of a tower too. So every forest is fitted on heights above ground of no more
 # than this: its tests of the height stop there, and above it a forest decides as it does at that height, where roofs
-# and crowns are both common. Nine in ten of the building points of the surveys here lie under it, each tile weighing
-# alike. It is the same for every forest: the surveys of fewer roofs than trees would otherwise give a fold a cap low
-# enough to cost the tall trees of a town.
+# and crowns are both common. On the aerial ground seven in ten of the building points of the surveys here lie under
+# it and nine in ten under 16.1 m, each tile weighing alike (the town block of ign-a and ign-b stands 16 m high, half
+# of ahn-a above 13 m); fitted to 16 m, the forests found about as much of each survey held out, but let more of a tower
+# sampled a metre apart go. It is the same for every forest: the surveys of fewer roofs than trees would otherwise give
+# a fold a cap low enough to cost the tall trees of a town.
 HEIGHT_CAP = 13.0
 HEIGHT = TESTED_VALUES.index(16)
+
+# Vegetation weighs this much beside the ground and the buildings of its tile: a sparse canopy and a roof hold alike
+# shapes, and with the two weighing alike, forests took a fifth of a wood sampled once a square metre for a roof.
+VEGETATION_WEIGHT = 1.2
 
 FOREST = dict(n_estimators=12, max_depth=12, min_samples_leaf=20, max_features="sqrt", random_state=24, n_jobs=4)
 
@@ -106,12 +117,26 @@ def tiles_of(training, corpus):
 
 
 @functools.cache
+def feature_folder(bench, work):
+    """The folder of the feature files of this build of qeb-bench: another build may see the representatives
+    otherwise, so its files are kept apart, and a run after a rebuild writes them afresh."""
+    folder = work / "features" / hashlib.sha256(pathlib.Path(bench).read_bytes()).hexdigest()[:16]
+    folder.mkdir(parents=True, exist_ok=True)
+    return folder
+
+
+@functools.cache
 def features(bench, work, source, share, slope):
     """The tested values of every representative, its points by coarse label, and the points per square metre."""
-    out = work / f"{str(source).replace('/', '_')}-{share}-{slope}.f32"
-    run = subprocess.run([bench, "features", source, share, out, slope], check=True, capture_output=True, text=True)
-    area = float(re.search(r"plan_area=([\d.]+)", run.stdout)[1])
-    points = int(re.search(r"points=(\d+)", run.stdout)[1])
+    out = feature_folder(bench, work) / f"{str(source).replace('/', '_')}-{share}-{slope}.f32"
+    report = out.with_suffix(".txt")
+    if not (out.exists() and report.exists()):
+        run = subprocess.run([bench, "features", source, share, out, slope], check=True, capture_output=True,
+                             text=True)
+        report.write_text(run.stdout)
+    stdout = report.read_text()
+    area = float(re.search(r"plan_area=([\d.]+)", stdout)[1])
+    points = int(re.search(r"points=(\d+)", stdout)[1])
     rows = np.fromfile(out, "<f4").reshape(-1, VALUE_COUNT + COUNTED_CLASSES)
     counts = rows[:, VALUE_COUNT:]
     labelled = np.zeros((len(rows), 4), np.float32)
@@ -147,6 +172,8 @@ def training_set(bench, work, tiles):
             for coarse in surfaces:
                 chosen = label == coarse
                 weight[chosen] = tile["weight"] * copy_weight * count[chosen] / count[chosen].sum() / scale
+                if coarse == VEGETATION:
+                    weight[chosen] *= VEGETATION_WEIGHT
             other = label == OTHER
             weight[other] = tile["weight"] * copy_weight * len(surfaces) * count[other] / count.sum() / scale
             values.append(tile_values[keep][:, TESTED_VALUES])

@@ -37,7 +37,8 @@ std::array<float, kAerialValueCount> aerial_values(const PointFeatures& f) {
           f.density_coarse,
           f.density_contrast(),
           f.height_range,
-          f.height_above_ground};
+          f.height_above_ground,
+          f.verticality_wide};
 }
 
 AerialReps aerial_reps(Positions points, Vec3 up) {

@@ -30,9 +30,10 @@ enum class AerialValue {
   DensityContrast,
   HeightRange,
   HeightAboveGround,
+  VerticalityWide,
 };
 
-inline constexpr size_t kAerialValueCount = std::to_underlying(AerialValue::HeightAboveGround) + 1;
+inline constexpr size_t kAerialValueCount = std::to_underlying(AerialValue::VerticalityWide) + 1;
 
 std::array<float, kAerialValueCount> aerial_values(const PointFeatures& features);
 

@@ -45,9 +45,10 @@ void set_near_shape(PointFeatures& features, const PrincipalAxes& axes, Vec3 up)
   features.direction_verticality = std::min(std::abs(glm::dot(axes.direction(), up)), 1.0f);
 }
 
-void set_wide_shape(PointFeatures& features, const PrincipalAxes& axes) {
+void set_wide_shape(PointFeatures& features, const PrincipalAxes& axes, Vec3 up) {
   features.linearity_wide = Spectrum(axes).linearity();
   features.planarity_wide = Spectrum(axes).planarity();
+  features.verticality_wide = unit_clamped(1 - std::abs(glm::dot(axes.normal(), up)));
 }
 
 void for_each_local_frame(Positions points, float radius, FunctionRef<void(uint32_t, const PrincipalAxes&)> visit) {
@@ -111,7 +112,7 @@ std::vector<PointFeatures> point_features(Positions points, Vec3 up, FeatureRadi
   for_each_local_frame(points, radii.near,
                        [&](uint32_t i, const PrincipalAxes& axes) { set_near_shape(features[i], axes, up); });
   for_each_local_frame(points, radii.wide,
-                       [&](uint32_t i, const PrincipalAxes& axes) { set_wide_shape(features[i], axes); });
+                       [&](uint32_t i, const PrincipalAxes& axes) { set_wide_shape(features[i], axes, up); });
 
   const Vec3 origin = bounds_of(points).min;
   set_density(points, origin, 0.5f, &PointFeatures::density_fine, features);

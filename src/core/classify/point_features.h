@@ -25,10 +25,11 @@ struct PointFeatures {
   float verticality = 0;            // Of the surface: 0 level, 1 upright.
   float direction_verticality = 0;  // Of the longest axis.
   float height_above_ground = 0;
-  float density_fine = 0;    // ln(1 + points in the 27 cells of 0.5 m around)
-  float density_mid = 0;     // Cells of 1 m.
-  float density_coarse = 0;  // Cells of 2 m.
-  float height_range = 0;    // Of the heights above ground in the point's 0.8 m cube.
+  float density_fine = 0;      // ln(1 + points in the 27 cells of 0.5 m around)
+  float density_mid = 0;       // Cells of 1 m.
+  float density_coarse = 0;    // Cells of 2 m.
+  float height_range = 0;      // Of the heights above ground in the point's 0.8 m cube.
+  float verticality_wide = 0;  // Of the surface of the wide neighbourhood.
 
   float density_contrast() const { return density_coarse - density_fine; }
 };

@@ -128,6 +128,7 @@ TEST(PointFeatures, DescribeAPoleAWallAndALonePoint) {
   EXPECT_NEAR(features[1].height_range, 0.7, 0.12);
   EXPECT_NEAR(features[2].planarity, 1, 0.05);
   EXPECT_NEAR(features[2].verticality, 1, 1e-5);
+  EXPECT_NEAR(features[2].verticality_wide, 1, 1e-5);
   EXPECT_NEAR(features[2].eigenentropy, std::log(2), 0.01);
 }
 
