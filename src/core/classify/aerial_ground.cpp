@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "base/display.h"
 #include "base/log.h"
 #include "base/parallel.h"
 #include "core/grid/plan_rect.h"
@@ -552,8 +553,9 @@ GroundGrid aerial_ground(Positions reps, Vec3 up, float cell, double max_cells) 
   const float asked = cell;
   while (cells_across(low.x, high.x, cell) * cells_across(low.y, high.y, cell) > max_cells) cell *= 2;
   if (cell != asked) {
-    log::info("qeb_core::classify", "the aerial ground is measured in cells of {} m, not {} m, to stay within {} cells",
-              cell, asked, max_cells);
+    log::info("qeb_core::classify",
+              "the aerial ground is measured in cells of {:.2f} m, not {:.2f} m, to stay within {} cells", cell, asked,
+              format_thousands(static_cast<uint64_t>(max_cells)));
   }
   const IVec2 first(floor_key({low / cell, 0}));
   const IVec2 last(floor_key({high / cell, 0}));
