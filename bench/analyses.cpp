@@ -172,8 +172,7 @@ Result<uint64_t> aerial_features_case(Arguments arguments, Meter& meter) {
   fmt::print("plan_area={:.1f}\n", (bounds.max.x - bounds.min.x) * (bounds.max.y - bounds.min.y));
 
   std::vector<Row> rows(reps.features.size());
-  for (size_t rep = 0; rep < rows.size(); ++rep)
-    std::ranges::copy(aerial_values(reps.features[rep]), rows[rep].begin());
+  for (size_t rep = 0; rep < rows.size(); ++rep) std::ranges::copy(aerial_values(reps, rep), rows[rep].begin());
   const std::vector<uint32_t> rep_of = reps_of_points(reps.grid, points);
   for (size_t i = 0; i < points.size(); ++i) {
     if (rep_of[i] == kNoIndex) continue;

@@ -53,14 +53,21 @@ UNCLASSIFIED = 1
 PREDICTED_LABEL = {"Ground": GROUND, "Low Veg": VEGETATION, "Medium Veg": VEGETATION, "High Veg": VEGETATION,
                    "Building": BUILDING}
 
-# The columns of a row of qeb-bench features: the 18 values, then the points of ASPRS classes 1 to 6 and of the rest.
-VALUE_COUNT = 18
+# The columns of a row of qeb-bench features: the 19 values, then the points of ASPRS classes 1 to 6 and of the rest.
+VALUE_COUNT = 19
 COUNTED_CLASSES = 7
 # The forest tests the shapes of the neighbourhoods (values 0 to 10), the height range (15), the height above ground
 # (16) and how upright the wide neighbourhood stands (17). It leaves out the point densities (11 to 14), which follow
 # the survey more than the surface. Where a wall is sampled about a metre apart, the near neighbourhood of its outer
 # columns reaches round the corner onto the next wall and holds too few points to lie upright, much as a sparse crown
 # does; the wide one still stands as upright as the walls.
+# It does not yet test the height above the lowest point of the column (18), though that tells a sparse crown from a
+# sparse roof where their shapes and heights do not: the surveys here record no return numbers, but a laser goes
+# through a crown and not through a roof, so under a crown some returns reach the ground or the understorey, while a
+# roof is the lowest thing in its own column. Forests fitted with it found more of each survey that they were not
+# fitted on, but called a tower sampled a metre apart, a wood sampled once a square metre whose crowns let one return
+# in twenty through, or the demo city's buildings vegetation: the demo city samples its ground under every roof, as no
+# aerial survey can, so each of its roofs stands over the ground of its own column.
 TESTED_VALUES = list(range(11)) + [15, 16, 17]
 
 # Thinned copies keep these shares of a tile's points, down to this many points per square metre.

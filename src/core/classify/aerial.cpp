@@ -18,9 +18,21 @@ struct VegetationBands {
   }
 };
 
+// The columns under a representative are half as wide as the cells of the ground. Of a roof's columns, fewer then reach
+// over its edge to the ground beside it or the foot of its wall, and the cells of a sparse survey are wide enough that
+// a crown's columns still hold some of the returns that went through it. Left as wide as the cells, the forests found
+// less of the surveys that each was not fitted on.
+constexpr float kColumnWidthInGroundCells = 0.5f;
+
+float height_in_column(const GroundGrid& columns, Vec3 position) {
+  const auto cell = columns.cells.find(plan_key(columns.frame, columns.cell, position));
+  return cell ? std::max(0.0f, columns.frame.height(position) - columns.heights[*cell]) : 0.0f;
+}
+
 }  // namespace
 
-std::array<float, kAerialValueCount> aerial_values(const PointFeatures& f) {
+std::array<float, kAerialValueCount> aerial_values(const AerialReps& reps, size_t rep) {
+  const PointFeatures& f = reps.features[rep];
   return {f.linearity,
           f.linearity_wide,
           f.planarity,
@@ -38,38 +50,42 @@ std::array<float, kAerialValueCount> aerial_values(const PointFeatures& f) {
           f.density_contrast(),
           f.height_range,
           f.height_above_ground,
-          f.verticality_wide};
+          f.verticality_wide,
+          height_in_column(reps.columns, reps.grid.reps[rep])};
 }
 
 AerialReps aerial_reps(Positions points, Vec3 up) {
   RepGrid grid = build_rep_grid(points, pl_voxel(), kMaxClassifiedReps);
   const AerialScale scale = aerial_scale(grid.reps, up, grid.cell);
   auto features = point_features(grid.reps, up, scale.radii, aerial_ground(grid.reps, up, scale.ground_cell));
-  return {std::move(grid), std::move(features)};
+  GroundGrid columns = build_ground_grid(grid.reps, up, kColumnWidthInGroundCells * scale.ground_cell);
+  return {std::move(grid), std::move(features), std::move(columns)};
 }
 
 Classes classify_aerial(Positions points, Vec3 up, const RandomForest* forest) {
   Classes classes(points.size(), outdoor_class::Other);
   if (!forest) return classes;
-  const auto [grid, features] = aerial_reps(points, up);
+  AerialReps reps = aerial_reps(points, up);
 
-  Classes labels = parallel_map(features.size(), [&](size_t i) -> uint8_t {
-    return std::min<uint32_t>(rf_predict(*forest, aerial_values(features[i])), aerial_label::Other);
+  Classes labels = parallel_map(reps.features.size(), [&](size_t i) -> uint8_t {
+    return std::min<uint32_t>(rf_predict(*forest, aerial_values(reps, i)), aerial_label::Other);
   });
+  // The columns serve the forest alone, so they do not stay for the passes after it, which take the most memory.
+  reps.columns = {};
   if (pl_postprocess_enabled()) {
-    smooth_classes(vote_grid(grid), labels, [](uint8_t own, const Votes& votes) { return votes.winner(own); });
+    smooth_classes(vote_grid(reps.grid), labels, [](uint8_t own, const Votes& votes) { return votes.winner(own); });
   }
 
   const VegetationBands bands;
   const Classes rep_classes = parallel_map(labels.size(), [&](size_t i) -> uint8_t {
     switch (labels[i]) {
       case aerial_label::Ground: return outdoor_class::Ground;
-      case aerial_label::Vegetation: return bands.class_at(features[i].height_above_ground);
+      case aerial_label::Vegetation: return bands.class_at(reps.features[i].height_above_ground);
       case aerial_label::Building: return outdoor_class::Building;
       default: return outdoor_class::Other;
     }
   });
-  spread_to_points(grid, rep_classes, outdoor_class::Other, points, classes);
+  spread_to_points(reps.grid, rep_classes, outdoor_class::Other, points, classes);
   return classes;
 }
 

@@ -31,19 +31,25 @@ enum class AerialValue {
   HeightRange,
   HeightAboveGround,
   VerticalityWide,
+  // How far the representative stands above the lowest representative of its column, a plan cell half as wide as the
+  // ground's. A laser goes through a crown, not through a roof: a roof is the lowest thing in its own column, while
+  // under a crown some returns usually reach the ground or the understorey.
+  HeightInColumn,
 };
 
-inline constexpr size_t kAerialValueCount = std::to_underlying(AerialValue::VerticalityWide) + 1;
-
-std::array<float, kAerialValueCount> aerial_values(const PointFeatures& features);
+inline constexpr size_t kAerialValueCount = std::to_underlying(AerialValue::HeightInColumn) + 1;
 
 // The representatives of a cloud and their features, as the aerial model sees them.
 struct AerialReps {
   RepGrid grid;
   std::vector<PointFeatures> features;
+  GroundGrid columns;  // The lowest representative of each column.
 };
 
 AerialReps aerial_reps(Positions points, Vec3 up);
+
+// The values of a representative that an aerial forest tests.
+std::array<float, kAerialValueCount> aerial_values(const AerialReps& reps, size_t rep);
 
 // The forest that ships with QEB, fitted on classified aerial surveys by scripts/fit_aerial_forest.py.
 const RandomForest& aerial_forest();

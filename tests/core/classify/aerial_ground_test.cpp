@@ -265,6 +265,35 @@ TEST(AerialScale, GivesEveryDensityItsShapes) {
   }
 }
 
+// A laser goes through a crown but not through a roof: a flat roof is the lowest thing in its own column, and a crown
+// with returns on the ground under it stands its height above the lowest of them.
+TEST(AerialModel, MeasuresHowFarEachRepresentativeStandsAboveTheLowestOfItsColumn) {
+  constexpr float kRoof = 8;
+  constexpr float kCrownRadius = 3;
+  const auto on_roof = [](Vec3 p) { return std::abs(p.x) < 10 && std::abs(p.y) < 10; };
+  std::vector<Vec3> points = test::Shapes{0.5f}.level({-25, -25, 0}, {60, 50}).points;
+  for (Vec3& p : points) p.z += on_roof(p) ? kRoof : 0;
+  uint64_t draw = 7;
+  const auto uniform = [&] { return static_cast<float>(xorshift64(draw) >> 40) * 0x1p-24f; };
+  for (int i = 0; i < 2000; ++i) {
+    const Vec3 in_cube = 2.0f * Vec3(uniform(), uniform(), uniform()) - 1.0f;
+    if (glm::length(in_cube) <= 1) points.push_back(Vec3(25, 0, 7) + kCrownRadius * in_cube);
+  }
+
+  const AerialReps reps = aerial_reps(points, kZUp);
+  std::vector<float> roof, crown_off;  // The heights in their columns, and how far a crown's lies from its own height.
+  for (size_t r = 0; r < reps.grid.reps.size(); ++r) {
+    const Vec3 rep = reps.grid.reps[r];
+    const float height = aerial_values(reps, r)[std::to_underlying(AerialValue::HeightInColumn)];
+    if (std::abs(rep.x) < 6 && std::abs(rep.y) < 6) roof.push_back(height);
+    if (rep.x > 20 && rep.z > 3) crown_off.push_back(std::abs(height - rep.z));
+  }
+  ASSERT_GT(roof.size(), 100u);
+  ASSERT_GT(crown_off.size(), 100u);
+  EXPECT_LT(std::ranges::max(roof), 0.01f);
+  EXPECT_LT(std::ranges::max(crown_off), 0.05f);
+}
+
 // A file of a thousand points strewn over 18 km takes the memory of a thousand points, as it did with the lowest-point
 // grid (5 MB for the whole run of `qeb-bench classify`), not that of the rectangle around them: at the ground cell of
 // that density, 4.5 m, the rectangle holds 15.8 million cells.
