@@ -51,20 +51,25 @@ AerialReps aerial_reps(Positions points, Vec3 up) {
 Classes classify_aerial(Positions points, Vec3 up, const RandomForest* forest) {
   Classes classes(points.size(), outdoor_class::Other);
   if (!forest) return classes;
-  const auto [grid, features] = aerial_reps(points, up);
+  auto [grid, features] = aerial_reps(points, up);
 
   Classes labels = parallel_map(features.size(), [&](size_t i) -> uint8_t {
     return std::min<uint32_t>(rf_predict(*forest, aerial_values(features[i])), aerial_label::Other);
   });
+  // The features go before the smoothing's grid takes its memory; of them only the band that a representative
+  // would take as vegetation is kept.
+  const VegetationBands bands;
+  const Classes vegetation_bands =
+      parallel_map(features.size(), [&](size_t i) { return bands.class_at(features[i].height_above_ground); });
+  features = std::vector<PointFeatures>();
   if (pl_postprocess_enabled()) {
     smooth_classes(vote_grid(grid), labels, [](uint8_t own, const Votes& votes) { return votes.winner(own); });
   }
 
-  const VegetationBands bands;
   const Classes rep_classes = parallel_map(labels.size(), [&](size_t i) -> uint8_t {
     switch (labels[i]) {
       case aerial_label::Ground: return outdoor_class::Ground;
-      case aerial_label::Vegetation: return bands.class_at(features[i].height_above_ground);
+      case aerial_label::Vegetation: return vegetation_bands[i];
       case aerial_label::Building: return outdoor_class::Building;
       default: return outdoor_class::Other;
     }
