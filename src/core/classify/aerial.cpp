@@ -70,17 +70,21 @@ Classes classify_aerial(Positions points, Vec3 up, const RandomForest* forest) {
   Classes labels = parallel_map(reps.features.size(), [&](size_t i) -> uint8_t {
     return std::min<uint32_t>(rf_predict(*forest, aerial_values(reps, i)), aerial_label::Other);
   });
-  // The columns serve the forest alone, so they do not stay for the passes after it, which take the most memory.
+  // The columns and the features go before the smoothing's grid takes its memory; of the features only the band
+  // that a representative would take as vegetation is kept.
   reps.columns = {};
+  const VegetationBands bands;
+  const Classes vegetation_bands = parallel_map(
+      reps.features.size(), [&](size_t i) { return bands.class_at(reps.features[i].height_above_ground); });
+  reps.features = std::vector<PointFeatures>();
   if (pl_postprocess_enabled()) {
     smooth_classes(vote_grid(reps.grid), labels, [](uint8_t own, const Votes& votes) { return votes.winner(own); });
   }
 
-  const VegetationBands bands;
   const Classes rep_classes = parallel_map(labels.size(), [&](size_t i) -> uint8_t {
     switch (labels[i]) {
       case aerial_label::Ground: return outdoor_class::Ground;
-      case aerial_label::Vegetation: return bands.class_at(reps.features[i].height_above_ground);
+      case aerial_label::Vegetation: return vegetation_bands[i];
       case aerial_label::Building: return outdoor_class::Building;
       default: return outdoor_class::Other;
     }

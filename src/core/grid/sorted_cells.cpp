@@ -26,6 +26,13 @@ SortedCells::SortedCells(std::span<const CellKey> keys)
   });
 }
 
+std::optional<uint32_t> SortedCells::place_of(CellKey key) const {
+  const Order order = order_of(key);
+  const auto cell = std::ranges::partition_point(cells_, [&](const Cell& c) { return order_of(c.key) < order; });
+  if (cell == cells_.end() || cell->key != key) return std::nullopt;
+  return static_cast<uint32_t>(cell - cells_.begin());
+}
+
 CellBlock SortedCells::block_around(CellKey key) const {
   CellBlock block;
   for (int row = 0; row < 9; ++row) {

@@ -27,6 +27,9 @@ class SortedCells {
   // The position in `keys` of the cell at a sorted place.
   uint32_t number_at(size_t place) const { return cells_[place].number; }
 
+  // The place of a cell, if it is occupied.
+  std::optional<uint32_t> place_of(CellKey key) const;
+
   // The occupied cells around any cell, as runs of places.
   CellBlock block_around(CellKey key) const;
 

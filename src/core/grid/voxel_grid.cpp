@@ -9,22 +9,24 @@ constexpr float kMinGridCell = 1e-5f;
 
 VoxelGrid::VoxelGrid(Positions points, float cell)
     : cell_(std::fmax(cell, kMinGridCell)), origin_(bounds_of(points).min) {
-  CellPartition partition = partition_points(points, origin_, cell_);
-  cells_ = std::move(partition.cells);
-  sorted_ = SortedCells(cells_.keys());
-
-  cell_places_.resize(cells_.size());
-  parallel_for(cells_.size(), [&](size_t place) { cell_places_[sorted_.number_at(place)] = place; });
-  place_of_ = std::move(partition.cell_of);
-  parallel_for(points.size(), [&](size_t i) { place_of_[i] = at_or(cell_places_, place_of_[i], kNoIndex); });
-
-  IndexLists members = group_indices(place_of_, cells_.size());
-  starts_ = std::move(members.offsets);
-  points_.resize(members.items.size());
-  parallel_for(points_.size(),
-               [&](size_t slot) { points_[slot] = {points[members.items[slot]], members.items[slot]}; });
-
-  blocks_.resize(cells_.size());
+  // A cell is found by its sorted key, so the hash map that sorts the points into cells, and then the lists of their
+  // members, go before the blocks take their memory: a grid of one point in most cells would otherwise hold both.
+  {
+    CellPartition partition = partition_points(points, origin_, cell_);
+    sorted_ = SortedCells(partition.cells.keys());
+    std::vector<uint32_t> cell_places(sorted_.size());
+    parallel_for(sorted_.size(), [&](size_t place) { cell_places[sorted_.number_at(place)] = place; });
+    place_of_ = std::move(partition.cell_of);
+    parallel_for(points.size(), [&](size_t i) { place_of_[i] = at_or(cell_places, place_of_[i], kNoIndex); });
+  }
+  {
+    IndexLists members = group_indices(place_of_, sorted_.size());
+    starts_ = std::move(members.offsets);
+    points_.resize(members.items.size());
+    parallel_for(points_.size(),
+                 [&](size_t slot) { points_[slot] = {points[members.items[slot]], members.items[slot]}; });
+  }
+  blocks_.resize(sorted_.size());
   sorted_.for_each_block([&](size_t place, const CellBlock& block) { blocks_[place] = point_runs(block); });
 }
 
@@ -36,7 +38,7 @@ CellBlock VoxelGrid::point_runs(CellBlock cell_runs) const {
 CellBlock VoxelGrid::block_around(Vec3 position) const {
   if (blocks_.empty() || !is_finite(position)) return kEmptyBlock;
   const CellKey key = cell_key(origin_, cell_, position);
-  if (const auto number = cells_.find(key)) return blocks_[cell_places_[*number]];
+  if (const auto place = sorted_.place_of(key)) return blocks_[*place];
   return point_runs(sorted_.block_around(key));
 }
 

@@ -94,12 +94,10 @@ class VoxelGrid {
 
   float cell_ = 1;
   Vec3 origin_{kInfinity};
-  CellIndex cells_;
   SortedCells sorted_;
-  std::vector<uint32_t> cell_places_;  // By cell number: its place in `sorted_`.
-  LargeVector<uint32_t> place_of_;     // By point index: the place of its cell.
-  std::vector<uint32_t> starts_;       // By place: where the cell's points start.
-  LargeVector<CellBlock> blocks_;      // By place.
+  LargeVector<uint32_t> place_of_;  // By point index: the place of its cell.
+  std::vector<uint32_t> starts_;    // By place: where the cell's points start.
+  LargeVector<CellBlock> blocks_;   // By place.
   LargeVector<GridPoint> points_;
 };
 

@@ -70,6 +70,10 @@ TEST(VoxelGrid, NearestLooksOnlyOneCellAroundAndKeepsTheFirstOfEquals) {
   EXPECT_EQ(nearest_in_grid(grid, {-0.5f, 0, 2}), 0u);
   EXPECT_EQ(nearest_in_grid(grid, {5, 0, 0}), std::nullopt);
   EXPECT_EQ(nearest_in_grid(voxel_point_lists({}, 0), {}), std::nullopt);
+
+  const auto scattered = random_points(3000, 10);
+  const VoxelGrid fine = voxel_point_lists(scattered, 0.5f);
+  for (uint32_t i = 0; i < scattered.size(); ++i) ASSERT_EQ(nearest_in_grid(fine, scattered[i]), i);
 }
 
 TEST(RepGrid, AveragesCellsAndLeavesOutPointsThatAreNotFinite) {
