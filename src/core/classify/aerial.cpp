@@ -1,8 +1,11 @@
 #include "core/classify/aerial.h"
 
+#include <algorithm>
+
 #include "base/env.h"
 #include "core/classify/aerial_ground.h"
 #include "core/classify/neighbourhoods.h"
+#include "core/grid/index_lists.h"
 #include "core/powerline/settings.h"
 
 namespace qeb {
@@ -18,15 +21,40 @@ struct VegetationBands {
   }
 };
 
-// The columns under a representative are half as wide as the cells of the ground. Of a roof's columns, fewer then reach
-// over its edge to the ground beside it or the foot of its wall, and the cells of a sparse survey are wide enough that
-// a crown's columns still hold some of the returns that went through it. Left as wide as the cells, the forests found
-// less of the surveys that each was not fitted on.
+// The columns under a representative are half as wide as the cells of the ground: narrow enough that few of a roof's
+// columns reach over its edge to the ground or the wall beside it, and on a sparse survey, whose cells are wider, still
+// wide enough to hold some of a crown's lower returns.
 constexpr float kColumnWidthInGroundCells = 0.5f;
 
-float height_in_column(const GroundGrid& columns, Vec3 position) {
+// What lies between a representative and the bottom of its column: below this depth under the representative, and
+// above this height over the lowest of the column.
+constexpr float kDepthBelow = 1.0f;
+constexpr float kHeightOverLowest = 0.5f;
+
+ColumnHeights column_heights(Positions reps, Vec3 up, float cell) {
+  const UpFrame frame = up_frame(up);
+  CellPartition partition = partition_plan(reps, frame, cell);
+  IndexLists members = group_indices(partition.cell_of, partition.cells.size());
+  std::vector<float> heights(members.items.size());
+  parallel_for(members.size(), [&](size_t column) {
+    const uint32_t begin = members.offsets[column];
+    const uint32_t end = members.offsets[column + 1];
+    for (uint32_t at = begin; at < end; ++at) heights[at] = frame.height(reps[members.items[at]]);
+    std::sort(heights.begin() + begin, heights.begin() + end);
+  });
+  return {std::move(partition.cells), std::move(members.offsets), std::move(heights), cell, frame};
+}
+
+float share_between(const ColumnHeights& columns, Vec3 position) {
   const auto cell = columns.cells.find(plan_key(columns.frame, columns.cell, position));
-  return cell ? std::max(0.0f, columns.frame.height(position) - columns.heights[*cell]) : 0.0f;
+  if (!cell) return 0;
+  const auto begin = columns.heights.begin() + columns.offsets[*cell];
+  const auto end = columns.heights.begin() + columns.offsets[*cell + 1];
+  const float height = columns.frame.height(position);
+  const auto below = std::lower_bound(begin, end, height - kDepthBelow);
+  if (below == begin) return 0;
+  const auto between = std::upper_bound(begin, below, *begin + kHeightOverLowest);
+  return static_cast<float>(below - between) / static_cast<float>(below - begin);
 }
 
 }  // namespace
@@ -51,14 +79,14 @@ std::array<float, kAerialValueCount> aerial_values(const AerialReps& reps, size_
           f.height_range,
           f.height_above_ground,
           f.verticality_wide,
-          height_in_column(reps.columns, reps.grid.reps[rep])};
+          share_between(reps.columns, reps.grid.reps[rep])};
 }
 
 AerialReps aerial_reps(Positions points, Vec3 up) {
   RepGrid grid = build_rep_grid(points, pl_voxel(), kMaxClassifiedReps);
   const AerialScale scale = aerial_scale(grid.reps, up, grid.cell);
   auto features = point_features(grid.reps, up, scale.radii, aerial_ground(grid.reps, up, scale.ground_cell));
-  GroundGrid columns = build_ground_grid(grid.reps, up, kColumnWidthInGroundCells * scale.ground_cell);
+  ColumnHeights columns = column_heights(grid.reps, up, kColumnWidthInGroundCells * scale.ground_cell);
   return {std::move(grid), std::move(features), std::move(columns)};
 }
 

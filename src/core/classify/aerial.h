@@ -31,19 +31,29 @@ enum class AerialValue {
   HeightRange,
   HeightAboveGround,
   VerticalityWide,
-  // How far the representative stands above the lowest representative of its column, a plan cell half as wide as the
-  // ground's. A laser goes through a crown, not through a roof: a roof is the lowest thing in its own column, while
-  // under a crown some returns usually reach the ground or the understorey.
-  HeightInColumn,
+  // Of the representatives of its column (a plan cell half as wide as the ground's) that lie more than a metre below
+  // it, the share that stand more than half a metre above the lowest of the column; 0 when none lie that far below.
+  // A solid roof has nothing between it and what lies under it, ground or nothing, while a crown holds its own lower
+  // leaves and branches, and so does its understorey.
+  ShareBetween,
 };
 
-inline constexpr size_t kAerialValueCount = std::to_underlying(AerialValue::HeightInColumn) + 1;
+inline constexpr size_t kAerialValueCount = std::to_underlying(AerialValue::ShareBetween) + 1;
+
+// The heights of the representatives over the cells of a plan grid, rising within each cell.
+struct ColumnHeights {
+  CellIndex cells;
+  std::vector<uint32_t> offsets;  // By cell, and one past the last: where its heights start.
+  std::vector<float> heights;
+  float cell = 0;
+  UpFrame frame;
+};
 
 // The representatives of a cloud and their features, as the aerial model sees them.
 struct AerialReps {
   RepGrid grid;
   std::vector<PointFeatures> features;
-  GroundGrid columns;  // The lowest representative of each column.
+  ColumnHeights columns;
 };
 
 AerialReps aerial_reps(Positions points, Vec3 up);
