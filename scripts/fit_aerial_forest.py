@@ -61,14 +61,11 @@ COUNTED_CLASSES = 7
 # the survey more than the surface. Where a wall is sampled about a metre apart, the near neighbourhood of its outer
 # columns reaches round the corner onto the next wall and holds too few points to lie upright, much as a sparse crown
 # does; the wide one still stands as upright as the walls.
-# It does not yet test the height above the lowest point of the column (18), though that tells a sparse crown from a
-# sparse roof where their shapes and heights do not: the surveys here record no return numbers, but a laser goes
-# through a crown and not through a roof, so under a crown some returns reach the ground or the understorey, while a
-# roof is the lowest thing in its own column. Forests fitted with it found more of each survey that they were not
-# fitted on, but called a tower sampled a metre apart, a wood sampled once a square metre whose crowns let one return
-# in twenty through, or the demo city's buildings vegetation: the demo city samples its ground under every roof, as no
-# aerial survey can, so each of its roofs stands over the ground of its own column.
-TESTED_VALUES = list(range(11)) + [15, 16, 17]
+# It also tests what lies between a representative and the bottom of its column (18): of the representatives of the
+# column more than a metre below it, the share that stand more than half a metre above the lowest of the column. The
+# surveys here record no return numbers, but a solid roof has nothing between it and what lies under it, ground or
+# nothing, while a crown holds its own lower leaves and branches, and so does its understorey.
+TESTED_VALUES = list(range(11)) + [15, 16, 17, 18]
 
 # Thinned copies keep these shares of a tile's points, down to this many points per square metre.
 SHARES = ["1", "0.3", "0.1", "0.03", "0.01"]
