@@ -31,30 +31,31 @@ constexpr float kColumnWidthInGroundCells = 0.5f;
 constexpr float kDepthBelow = 1.0f;
 constexpr float kHeightOverLowest = 0.5f;
 
-ColumnHeights column_heights(Positions reps, Vec3 up, float cell) {
+// For every representative, what lies between it and the bottom of its column (`AerialValue::ShareBetween`). Each
+// column's heights are sorted once, and each of its representatives finds its share by two binary searches.
+std::vector<float> shares_between(Positions reps, Vec3 up, float cell) {
   const UpFrame frame = up_frame(up);
-  CellPartition partition = partition_plan(reps, frame, cell);
-  IndexLists members = group_indices(partition.cell_of, partition.cells.size());
-  std::vector<float> heights(members.items.size());
-  parallel_for(members.size(), [&](size_t column) {
-    const uint32_t begin = members.offsets[column];
-    const uint32_t end = members.offsets[column + 1];
-    for (uint32_t at = begin; at < end; ++at) heights[at] = frame.height(reps[members.items[at]]);
-    std::sort(heights.begin() + begin, heights.begin() + end);
+  IndexLists columns;
+  {
+    const CellPartition partition = partition_plan(reps, frame, cell);
+    columns = group_indices(partition.cell_of, partition.cells.size());
+  }
+  std::vector<float> heights(columns.items.size());
+  std::vector<float> shares(reps.size(), 0.0f);
+  parallel_for(columns.size(), [&](size_t column) {
+    const std::span<const uint32_t> members = columns[column];
+    const auto begin = heights.begin() + columns.offsets[column];
+    const auto end = begin + static_cast<ptrdiff_t>(members.size());
+    std::ranges::transform(members, begin, [&](uint32_t rep) { return frame.height(reps[rep]); });
+    std::sort(begin, end);
+    for (const uint32_t rep : members) {
+      const auto below = std::lower_bound(begin, end, frame.height(reps[rep]) - kDepthBelow);
+      if (below == begin) continue;
+      const auto between = std::upper_bound(begin, below, *begin + kHeightOverLowest);
+      shares[rep] = static_cast<float>(below - between) / static_cast<float>(below - begin);
+    }
   });
-  return {std::move(partition.cells), std::move(members.offsets), std::move(heights), cell, frame};
-}
-
-float share_between(const ColumnHeights& columns, Vec3 position) {
-  const auto cell = columns.cells.find(plan_key(columns.frame, columns.cell, position));
-  if (!cell) return 0;
-  const auto begin = columns.heights.begin() + columns.offsets[*cell];
-  const auto end = columns.heights.begin() + columns.offsets[*cell + 1];
-  const float height = columns.frame.height(position);
-  const auto below = std::lower_bound(begin, end, height - kDepthBelow);
-  if (below == begin) return 0;
-  const auto between = std::upper_bound(begin, below, *begin + kHeightOverLowest);
-  return static_cast<float>(below - between) / static_cast<float>(below - begin);
+  return shares;
 }
 
 }  // namespace
@@ -79,15 +80,15 @@ std::array<float, kAerialValueCount> aerial_values(const AerialReps& reps, size_
           f.height_range,
           f.height_above_ground,
           f.verticality_wide,
-          share_between(reps.columns, reps.grid.reps[rep])};
+          reps.shares_between[rep]};
 }
 
 AerialReps aerial_reps(Positions points, Vec3 up) {
   RepGrid grid = build_rep_grid(points, pl_voxel(), kMaxClassifiedReps);
   const AerialScale scale = aerial_scale(grid.reps, up, grid.cell);
   auto features = point_features(grid.reps, up, scale.radii, aerial_ground(grid.reps, up, scale.ground_cell));
-  ColumnHeights columns = column_heights(grid.reps, up, kColumnWidthInGroundCells * scale.ground_cell);
-  return {std::move(grid), std::move(features), std::move(columns)};
+  auto shares = shares_between(grid.reps, up, kColumnWidthInGroundCells * scale.ground_cell);
+  return {std::move(grid), std::move(features), std::move(shares)};
 }
 
 Classes classify_aerial(Positions points, Vec3 up, const RandomForest* forest) {
@@ -98,9 +99,9 @@ Classes classify_aerial(Positions points, Vec3 up, const RandomForest* forest) {
   Classes labels = parallel_map(reps.features.size(), [&](size_t i) -> uint8_t {
     return std::min<uint32_t>(rf_predict(*forest, aerial_values(reps, i)), aerial_label::Other);
   });
-  // The columns and the features go before the smoothing's grid takes its memory; of the features only the band
-  // that a representative would take as vegetation is kept.
-  reps.columns = {};
+  // The values go before the smoothing's grid takes its memory; of them only the band that a representative would
+  // take as vegetation is kept.
+  reps.shares_between = std::vector<float>();
   const VegetationBands bands;
   const Classes vegetation_bands = parallel_map(
       reps.features.size(), [&](size_t i) { return bands.class_at(reps.features[i].height_above_ground); });

@@ -40,20 +40,11 @@ enum class AerialValue {
 
 inline constexpr size_t kAerialValueCount = std::to_underlying(AerialValue::ShareBetween) + 1;
 
-// The heights of the representatives over the cells of a plan grid, rising within each cell.
-struct ColumnHeights {
-  CellIndex cells;
-  std::vector<uint32_t> offsets;  // By cell, and one past the last: where its heights start.
-  std::vector<float> heights;
-  float cell = 0;
-  UpFrame frame;
-};
-
 // The representatives of a cloud and their features, as the aerial model sees them.
 struct AerialReps {
   RepGrid grid;
   std::vector<PointFeatures> features;
-  ColumnHeights columns;
+  std::vector<float> shares_between;  // By representative: `AerialValue::ShareBetween`.
 };
 
 AerialReps aerial_reps(Positions points, Vec3 up);
