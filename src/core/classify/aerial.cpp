@@ -84,11 +84,12 @@ std::array<float, kAerialValueCount> aerial_values(const AerialReps& reps, size_
 }
 
 AerialReps aerial_reps(Positions points, Vec3 up) {
-  RepGrid grid = build_rep_grid(points, pl_voxel(), kMaxClassifiedReps);
+  auto [grid, rep_of] = build_rep_grid_of_points(points, pl_voxel(), kMaxClassifiedReps);
+  grid.cell_index = CellIndex();
   const AerialScale scale = aerial_scale(grid.reps, up, grid.cell);
   auto features = point_features(grid.reps, up, scale.radii, aerial_ground(grid.reps, up, scale.ground_cell));
   auto shares = shares_between(grid.reps, up, kColumnWidthInGroundCells * scale.ground_cell);
-  return {std::move(grid), std::move(features), std::move(shares)};
+  return {std::move(grid), std::move(rep_of), std::move(features), std::move(shares)};
 }
 
 Classes classify_aerial(Positions points, Vec3 up, const RandomForest* forest) {
@@ -118,7 +119,7 @@ Classes classify_aerial(Positions points, Vec3 up, const RandomForest* forest) {
       default: return outdoor_class::Other;
     }
   });
-  spread_to_points(reps.grid, rep_classes, outdoor_class::Other, points, classes);
+  parallel_for(points.size(), [&](size_t i) { classes[i] = at_or(rep_classes, reps.rep_of[i], outdoor_class::Other); });
   return classes;
 }
 

@@ -40,9 +40,11 @@ enum class AerialValue {
 
 inline constexpr size_t kAerialValueCount = std::to_underlying(AerialValue::ShareBetween) + 1;
 
-// The representatives of a cloud and their features, as the aerial model sees them.
+// The representatives of a cloud and their features, as the aerial model sees them. Every point knows its
+// representative, so the grid keeps no index of its cells.
 struct AerialReps {
   RepGrid grid;
+  LargeVector<uint32_t> rep_of;  // By point of the cloud: its representative, or kNoIndex.
   std::vector<PointFeatures> features;
   std::vector<float> shares_between;  // By representative: `AerialValue::ShareBetween`.
 };
