@@ -124,10 +124,10 @@ const Case kClassifyWithForest(
       const auto truth = column_of(cloud, "classification");
       const std::vector<float> true_ground = true_ground_heights(points, truth);
       const AerialReps reps = aerial_reps(points, kZUp);
-      const std::vector<uint32_t> rep_of = reps_of_points(reps.grid, points);
       std::vector<bool> on_grid(points.size());
       for (size_t i = 0; i < points.size(); ++i)
-        on_grid[i] = rep_of[i] != kNoIndex && reps.features[rep_of[i]].height_above_ground < kNearGroundMetres &&
+        on_grid[i] = reps.rep_of[i] != kNoIndex &&
+                     reps.features[reps.rep_of[i]].height_above_ground < kNearGroundMetres &&
                      points[i].z - true_ground[i] >= kNearGroundMetres;
       print_confusion(truth, classes, ClassModel::OutdoorLidar, on_grid);
       return points.size();
@@ -172,14 +172,12 @@ Result<uint64_t> aerial_features_case(Arguments arguments, Meter& meter) {
   fmt::print("plan_area={:.1f}\n", (bounds.max.x - bounds.min.x) * (bounds.max.y - bounds.min.y));
 
   std::vector<Row> rows(reps.features.size());
-  for (size_t rep = 0; rep < rows.size(); ++rep)
-    std::ranges::copy(aerial_values(reps.features[rep]), rows[rep].begin());
-  const std::vector<uint32_t> rep_of = reps_of_points(reps.grid, points);
+  for (size_t rep = 0; rep < rows.size(); ++rep) std::ranges::copy(aerial_values(reps, rep), rows[rep].begin());
   for (size_t i = 0; i < points.size(); ++i) {
-    if (rep_of[i] == kNoIndex) continue;
+    if (reps.rep_of[i] == kNoIndex) continue;
     const auto asprs = saturate_cast<int>(truth[i]);
     const size_t counted = asprs >= 1 && asprs < static_cast<int>(kCountedClasses) ? asprs - 1 : kCountedClasses - 1;
-    ++rows[rep_of[i]][kAerialValueCount + counted];
+    ++rows[reps.rep_of[i]][kAerialValueCount + counted];
   }
   QEB_TRY(os::write_file(arguments[2], bytes_of(rows)));
   return points.size();

@@ -53,15 +53,19 @@ UNCLASSIFIED = 1
 PREDICTED_LABEL = {"Ground": GROUND, "Low Veg": VEGETATION, "Medium Veg": VEGETATION, "High Veg": VEGETATION,
                    "Building": BUILDING}
 
-# The columns of a row of qeb-bench features: the 18 values, then the points of ASPRS classes 1 to 6 and of the rest.
-VALUE_COUNT = 18
+# The columns of a row of qeb-bench features: the 19 values, then the points of ASPRS classes 1 to 6 and of the rest.
+VALUE_COUNT = 19
 COUNTED_CLASSES = 7
 # The forest tests the shapes of the neighbourhoods (values 0 to 10), the height range (15), the height above ground
 # (16) and how upright the wide neighbourhood stands (17). It leaves out the point densities (11 to 14), which follow
 # the survey more than the surface. Where a wall is sampled about a metre apart, the near neighbourhood of its outer
 # columns reaches round the corner onto the next wall and holds too few points to lie upright, much as a sparse crown
 # does; the wide one still stands as upright as the walls.
-TESTED_VALUES = list(range(11)) + [15, 16, 17]
+# It also tests what lies between a representative and the bottom of its column (18): of the representatives of the
+# column more than a metre below it, the share that stand more than half a metre above the lowest of the column. The
+# surveys here record no return numbers, but a solid roof has nothing between it and what lies under it, ground or
+# nothing, while a crown holds its own lower leaves and branches, and so does its understorey.
+TESTED_VALUES = list(range(11)) + [15, 16, 17, 18]
 
 # Thinned copies keep these shares of a tile's points, down to this many points per square metre.
 SHARES = ["1", "0.3", "0.1", "0.03", "0.01"]

@@ -1,8 +1,11 @@
 #include "core/classify/aerial.h"
 
+#include <algorithm>
+
 #include "base/env.h"
 #include "core/classify/aerial_ground.h"
 #include "core/classify/neighbourhoods.h"
+#include "core/grid/index_lists.h"
 #include "core/powerline/settings.h"
 
 namespace qeb {
@@ -18,9 +21,47 @@ struct VegetationBands {
   }
 };
 
+// The columns under a representative are half as wide as the cells of the ground: narrow enough that few of a roof's
+// columns reach over its edge to the ground or the wall beside it, and on a sparse survey, whose cells are wider, still
+// wide enough to hold some of a crown's lower returns.
+constexpr float kColumnWidthInGroundCells = 0.5f;
+
+// What lies between a representative and the bottom of its column: below this depth under the representative, and
+// above this height over the lowest of the column.
+constexpr float kDepthBelow = 1.0f;
+constexpr float kHeightOverLowest = 0.5f;
+
+// For every representative, what lies between it and the bottom of its column (`AerialValue::ShareBetween`). Each
+// column's heights are sorted once, and each of its representatives finds its share by two binary searches.
+std::vector<float> shares_between(Positions reps, Vec3 up, float cell) {
+  const UpFrame frame = up_frame(up);
+  IndexLists columns;
+  {
+    const CellPartition partition = partition_plan(reps, frame, cell);
+    columns = group_indices(partition.cell_of, partition.cells.size());
+  }
+  std::vector<float> heights(columns.items.size());
+  std::vector<float> shares(reps.size(), 0.0f);
+  parallel_for(columns.size(), [&](size_t column) {
+    const std::span<const uint32_t> members = columns[column];
+    const auto begin = heights.begin() + columns.offsets[column];
+    const auto end = begin + static_cast<ptrdiff_t>(members.size());
+    std::ranges::transform(members, begin, [&](uint32_t rep) { return frame.height(reps[rep]); });
+    std::sort(begin, end);
+    for (const uint32_t rep : members) {
+      const auto below = std::lower_bound(begin, end, frame.height(reps[rep]) - kDepthBelow);
+      if (below == begin) continue;
+      const auto between = std::upper_bound(begin, below, *begin + kHeightOverLowest);
+      shares[rep] = static_cast<float>(below - between) / static_cast<float>(below - begin);
+    }
+  });
+  return shares;
+}
+
 }  // namespace
 
-std::array<float, kAerialValueCount> aerial_values(const PointFeatures& f) {
+std::array<float, kAerialValueCount> aerial_values(const AerialReps& reps, size_t rep) {
+  const PointFeatures& f = reps.features[rep];
   return {f.linearity,
           f.linearity_wide,
           f.planarity,
@@ -38,32 +79,36 @@ std::array<float, kAerialValueCount> aerial_values(const PointFeatures& f) {
           f.density_contrast(),
           f.height_range,
           f.height_above_ground,
-          f.verticality_wide};
+          f.verticality_wide,
+          reps.shares_between[rep]};
 }
 
 AerialReps aerial_reps(Positions points, Vec3 up) {
-  RepGrid grid = build_rep_grid(points, pl_voxel(), kMaxClassifiedReps);
+  auto [grid, rep_of] = build_rep_grid_of_points(points, pl_voxel(), kMaxClassifiedReps);
+  grid.cell_index = CellIndex();
   const AerialScale scale = aerial_scale(grid.reps, up, grid.cell);
   auto features = point_features(grid.reps, up, scale.radii, aerial_ground(grid.reps, up, scale.ground_cell));
-  return {std::move(grid), std::move(features)};
+  auto shares = shares_between(grid.reps, up, kColumnWidthInGroundCells * scale.ground_cell);
+  return {std::move(grid), std::move(rep_of), std::move(features), std::move(shares)};
 }
 
 Classes classify_aerial(Positions points, Vec3 up, const RandomForest* forest) {
   Classes classes(points.size(), outdoor_class::Other);
   if (!forest) return classes;
-  auto [grid, features] = aerial_reps(points, up);
+  AerialReps reps = aerial_reps(points, up);
 
-  Classes labels = parallel_map(features.size(), [&](size_t i) -> uint8_t {
-    return std::min<uint32_t>(rf_predict(*forest, aerial_values(features[i])), aerial_label::Other);
+  Classes labels = parallel_map(reps.features.size(), [&](size_t i) -> uint8_t {
+    return std::min<uint32_t>(rf_predict(*forest, aerial_values(reps, i)), aerial_label::Other);
   });
-  // The features go before the smoothing's grid takes its memory; of them only the band that a representative
-  // would take as vegetation is kept.
+  // The values go before the smoothing's grid takes its memory; of them only the band that a representative would
+  // take as vegetation is kept.
+  reps.shares_between = std::vector<float>();
   const VegetationBands bands;
-  const Classes vegetation_bands =
-      parallel_map(features.size(), [&](size_t i) { return bands.class_at(features[i].height_above_ground); });
-  features = std::vector<PointFeatures>();
+  const Classes vegetation_bands = parallel_map(
+      reps.features.size(), [&](size_t i) { return bands.class_at(reps.features[i].height_above_ground); });
+  reps.features = std::vector<PointFeatures>();
   if (pl_postprocess_enabled()) {
-    smooth_classes(vote_grid(grid), labels, [](uint8_t own, const Votes& votes) { return votes.winner(own); });
+    smooth_classes(vote_grid(reps.grid), labels, [](uint8_t own, const Votes& votes) { return votes.winner(own); });
   }
 
   const Classes rep_classes = parallel_map(labels.size(), [&](size_t i) -> uint8_t {
@@ -74,7 +119,7 @@ Classes classify_aerial(Positions points, Vec3 up, const RandomForest* forest) {
       default: return outdoor_class::Other;
     }
   });
-  spread_to_points(grid, rep_classes, outdoor_class::Other, points, classes);
+  parallel_for(points.size(), [&](size_t i) { classes[i] = at_or(rep_classes, reps.rep_of[i], outdoor_class::Other); });
   return classes;
 }
 

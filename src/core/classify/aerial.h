@@ -31,19 +31,28 @@ enum class AerialValue {
   HeightRange,
   HeightAboveGround,
   VerticalityWide,
+  // Of the representatives of its column (a plan cell half as wide as the ground's) that lie more than a metre below
+  // it, the share that stand more than half a metre above the lowest of the column; 0 when none lie that far below.
+  // A solid roof has nothing between it and what lies under it, ground or nothing, while a crown holds its own lower
+  // leaves and branches, and so does its understorey.
+  ShareBetween,
 };
 
-inline constexpr size_t kAerialValueCount = std::to_underlying(AerialValue::VerticalityWide) + 1;
+inline constexpr size_t kAerialValueCount = std::to_underlying(AerialValue::ShareBetween) + 1;
 
-std::array<float, kAerialValueCount> aerial_values(const PointFeatures& features);
-
-// The representatives of a cloud and their features, as the aerial model sees them.
+// The representatives of a cloud and their features, as the aerial model sees them. Every point knows its
+// representative, so the grid keeps no index of its cells.
 struct AerialReps {
   RepGrid grid;
+  LargeVector<uint32_t> rep_of;  // By point of the cloud: its representative, or kNoIndex.
   std::vector<PointFeatures> features;
+  std::vector<float> shares_between;  // By representative: `AerialValue::ShareBetween`.
 };
 
 AerialReps aerial_reps(Positions points, Vec3 up);
+
+// The values of a representative that an aerial forest tests.
+std::array<float, kAerialValueCount> aerial_values(const AerialReps& reps, size_t rep);
 
 // The forest that ships with QEB, fitted on classified aerial surveys by scripts/fit_aerial_forest.py.
 const RandomForest& aerial_forest();

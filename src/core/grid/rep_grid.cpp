@@ -63,23 +63,33 @@ CellSearch search_cell_size(Positions points, size_t target_reps) {
   return search;
 }
 
-RepGrid build_rep_grid(Positions points, float cell, size_t max_reps) {
+RepGridOfPoints build_rep_grid_of_points(Positions points, float cell, size_t max_reps) {
   constexpr float kMinCell = 0.001f;
   constexpr float kGrowth = 1.5f;
   constexpr int kMaxGrowths = 6;
 
-  RepGrid grid{.cell = std::fmax(cell, kMinCell)};
+  RepGridOfPoints built{.grid = {.cell = std::fmax(cell, kMinCell)}};
+  RepGrid& grid = built.grid;
   const Bounds bounds = bounds_of(points);
-  if (bounds.empty()) return grid;
+  if (bounds.empty()) {
+    built.rep_of.assign(points.size(), kNoIndex);
+    return built;
+  }
   grid.origin = bounds.min;
   for (int growths = 0;; ++growths, grid.cell *= kGrowth) {
-    const CellPartition partition = partition_points(points, grid.origin, grid.cell);
+    CellPartition partition = partition_points(points, grid.origin, grid.cell);
     if (partition.cells.size() > max_reps && growths < kMaxGrowths) continue;
     VoxelSums voxels = accumulate_voxels(points, {}, partition);
     grid.reps = voxels.centroids();
     grid.cell_index = std::move(voxels.cell_index);
-    return grid;
+    // The representatives are the cells, by number.
+    built.rep_of = std::move(partition.cell_of);
+    return built;
   }
+}
+
+RepGrid build_rep_grid(Positions points, float cell, size_t max_reps) {
+  return std::move(build_rep_grid_of_points(points, cell, max_reps).grid);
 }
 
 std::vector<uint32_t> reps_of_points(const RepGrid& grid, Positions points) {

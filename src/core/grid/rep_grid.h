@@ -48,6 +48,15 @@ struct RepGrid {
 // `cell` is raised to 0.001, then grown by half, at most six times, until there are no more than `max_reps`.
 RepGrid build_rep_grid(Positions points, float cell, size_t max_reps);
 
+// A grid with the representative of each of the points that it was built from (kNoIndex for a point that is not
+// finite), for a caller that hands results back to those points without looking each of them up.
+struct RepGridOfPoints {
+  RepGrid grid;
+  LargeVector<uint32_t> rep_of;
+};
+
+RepGridOfPoints build_rep_grid_of_points(Positions points, float cell, size_t max_reps);
+
 inline std::optional<uint32_t> rep_index_at(const RepGrid& grid, Vec3 position) {
   return is_finite(position) ? grid.cell_index.find(cell_key(grid.origin, grid.cell, position)) : std::nullopt;
 }

@@ -4,6 +4,7 @@
 
 #include "base/xorshift.h"
 #include "core/classify/aerial.h"
+#include "core/grid/quantile.h"
 #include "core/shapes.h"
 #include "support/memory.h"
 
@@ -262,6 +263,41 @@ TEST(AerialScale, GivesEveryDensityItsShapes) {
     };
     EXPECT_GE(share_of(&PointFeatures::planarity), 0.95);
     EXPECT_GE(share_of(&PointFeatures::planarity_wide), 0.95);
+  }
+}
+
+// A solid roof has nothing between it and what lies under it, whether that is nothing, as in an aerial survey, or
+// ground sampled under it; a crown holds its own lower leaves and branches between its top and the ground.
+TEST(AerialModel, MeasuresTheShareOfWhatLiesBelowARepresentativeThatStandsOffTheBottomOfItsColumn) {
+  constexpr float kRoof = 8;
+  constexpr float kCrownRadius = 3;
+  const auto on_roof = [](Vec3 p) { return std::abs(p.x) < 10 && std::abs(p.y) < 10; };
+  std::vector<Vec3> points = test::Shapes{0.5f}.level({-25, -25, 0}, {60, 50}).points;
+  for (Vec3& p : points) p.z += on_roof(p) ? kRoof : 0;
+  uint64_t draw = 7;
+  const auto uniform = [&] { return static_cast<float>(xorshift64(draw) >> 40) * 0x1p-24f; };
+  for (int i = 0; i < 2000; ++i) {
+    const Vec3 in_cube = 2.0f * Vec3(uniform(), uniform(), uniform()) - 1.0f;
+    if (glm::length(in_cube) <= 1) points.push_back(Vec3(25, 0, 7) + kCrownRadius * in_cube);
+  }
+  const size_t ground_under_roof = points.size();
+  for (const Vec3& p : test::Shapes{0.5f}.level({-9.75f, -9.75f, 0}, {19.5f, 19.5f}).points) points.push_back(p);
+
+  for (const bool sampled_under_roof : {false, true}) {
+    SCOPED_TRACE(sampled_under_roof ? "ground sampled under the roof" : "nothing under the roof");
+    const AerialReps reps =
+        aerial_reps(std::span(points).first(sampled_under_roof ? points.size() : ground_under_roof), kZUp);
+    std::vector<float> roof, crown_top;
+    for (size_t r = 0; r < reps.grid.reps.size(); ++r) {
+      const Vec3 rep = reps.grid.reps[r];
+      const float share = aerial_values(reps, r)[std::to_underlying(AerialValue::ShareBetween)];
+      if (std::abs(rep.x) < 9 && std::abs(rep.y) < 9 && rep.z > kRoof - 1) roof.push_back(share);
+      if (std::abs(rep.x - 25) < 1.5f && std::abs(rep.y) < 1.5f && rep.z > 8) crown_top.push_back(share);
+    }
+    ASSERT_GT(roof.size(), 100u);
+    ASSERT_GT(crown_top.size(), 50u);
+    EXPECT_EQ(std::ranges::max(roof), 0.0f);
+    EXPECT_GT(quantile(crown_top, 0.5f), 0.8f);
   }
 }
 

@@ -81,6 +81,10 @@ TEST(RepGrid, AveragesCellsAndLeavesOutPointsThatAreNotFinite) {
   const RepGrid grid = build_rep_grid(points, 1, 10);
   EXPECT_THAT(grid.reps, ElementsAre(Vec3(5, 0, 0), Vec3(0.25f, 0, 0)));
   EXPECT_THAT(reps_of_points(grid, points), ElementsAre(0, kNoIndex, 1, 1, kNoIndex));
+  EXPECT_THAT(build_rep_grid_of_points(points, 1, 10).rep_of, ElementsAre(0, kNoIndex, 1, 1, kNoIndex));
+  EXPECT_THAT(build_rep_grid_of_points(points, 1, 1).rep_of, ElementsAre(0, kNoIndex, 0, 0, kNoIndex));
+  EXPECT_THAT(build_rep_grid_of_points(std::vector<Vec3>(2, Vec3(kNan)), 1, 10).rep_of,
+              ElementsAre(kNoIndex, kNoIndex));
   EXPECT_FLOAT_EQ(build_rep_grid(points, 1, 0).cell, std::pow(1.5f, 6));
   EXPECT_FLOAT_EQ(build_rep_grid({}, kNan, 10).cell, 0.001f);
 }
