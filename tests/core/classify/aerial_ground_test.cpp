@@ -281,7 +281,8 @@ TEST(AerialModel, MeasuresTheShareOfWhatLiesBelowARepresentativeThatStandsOffThe
     if (glm::length(in_cube) <= 1) points.push_back(Vec3(25, 0, 7) + kCrownRadius * in_cube);
   }
   const size_t ground_under_roof = points.size();
-  for (const Vec3& p : test::Shapes{0.5f}.level({-9.75f, -9.75f, 0}, {19.5f, 19.5f}).points) points.push_back(p);
+  const std::vector<Vec3> under_roof = test::Shapes{0.5f}.level({-9.75f, -9.75f, 0}, {19.5f, 19.5f}).points;
+  points.insert(points.end(), under_roof.begin(), under_roof.end());
 
   for (const bool sampled_under_roof : {false, true}) {
     SCOPED_TRACE(sampled_under_roof ? "ground sampled under the roof" : "nothing under the roof");
