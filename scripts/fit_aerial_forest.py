@@ -84,7 +84,9 @@ SLOPED_WEIGHT = 0.3
 # it and nine in ten under 16.1 m, each tile weighing alike (the town block of ign-a and ign-b stands 16 m high, half
 # of ahn-a above 13 m); fitted to 16 m, the forests found about as much of each survey held out, but let more of a tower
 # sampled a metre apart go. It is the same for every forest: the surveys of fewer roofs than trees would otherwise give
-# a fold a cap low enough to cost the tall trees of a town.
+# a fold a cap low enough to cost the tall trees of a town. The walls that it is fitted on stand 11 m at most, so a
+# taller wall is judged as a crown or a roof at 13 m would be; fitted to 11 m, the forests found more of the demo city's
+# walls but less of the vegetation of a town that they never saw, and did worse held out.
 HEIGHT_CAP = 13.0
 HEIGHT = TESTED_VALUES.index(16)
 

@@ -27,9 +27,11 @@ struct VegetationBands {
 constexpr float kColumnWidthInGroundCells = 0.5f;
 
 // What lies between a representative and the bottom of its column: below this depth under the representative, and
-// above this height over the lowest of the column.
-constexpr float kDepthBelow = 1.0f;
-constexpr float kHeightOverLowest = 0.5f;
+// above this height over the lowest of the column. The surveys record no return numbers, but a solid roof has nothing
+// between it and what lies under it, ground or nothing, while a crown holds its own lower leaves and branches, and so
+// does its understorey.
+constexpr float kDepthBelowMetres = 1.0f;
+constexpr float kHeightOverLowestMetres = 0.5f;
 
 // For every representative, what lies between it and the bottom of its column (`AerialValue::ShareBetween`). Each
 // column's heights are sorted once, and each of its representatives finds its share by two binary searches.
@@ -49,9 +51,9 @@ std::vector<float> shares_between(Positions reps, Vec3 up, float cell) {
     std::ranges::transform(members, begin, [&](uint32_t rep) { return frame.height(reps[rep]); });
     std::sort(begin, end);
     for (const uint32_t rep : members) {
-      const auto below = std::lower_bound(begin, end, frame.height(reps[rep]) - kDepthBelow);
+      const auto below = std::lower_bound(begin, end, frame.height(reps[rep]) - kDepthBelowMetres);
       if (below == begin) continue;
-      const auto between = std::upper_bound(begin, below, *begin + kHeightOverLowest);
+      const auto between = std::upper_bound(begin, below, *begin + kHeightOverLowestMetres);
       shares[rep] = static_cast<float>(below - between) / static_cast<float>(below - begin);
     }
   });

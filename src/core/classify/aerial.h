@@ -31,19 +31,17 @@ enum class AerialValue {
   HeightRange,
   HeightAboveGround,
   VerticalityWide,
-  // Of the representatives of its column (a plan cell half as wide as the ground's) that lie more than a metre below
-  // it, the share that stand more than half a metre above the lowest of the column; 0 when none lie that far below.
-  // A solid roof has nothing between it and what lies under it, ground or nothing, while a crown holds its own lower
-  // leaves and branches, and so does its understorey.
+  // Of the representatives of its column (a plan cell half as wide as the ground cell of the survey's density) that
+  // lie more than a metre below it, the share that stand more than half a metre above the lowest of the column; 0 when
+  // none lie that far below.
   ShareBetween,
 };
 
 inline constexpr size_t kAerialValueCount = std::to_underlying(AerialValue::ShareBetween) + 1;
 
-// The representatives of a cloud and their features, as the aerial model sees them. Every point knows its
-// representative, so the grid keeps no index of its cells.
+// The representatives of a cloud and their features, as the aerial model sees them.
 struct AerialReps {
-  RepGrid grid;
+  RepGrid grid;                  // Without an index of its cells: `rep_of` gives the representative of each point.
   LargeVector<uint32_t> rep_of;  // By point of the cloud: its representative, or kNoIndex.
   std::vector<PointFeatures> features;
   std::vector<float> shares_between;  // By representative: `AerialValue::ShareBetween`.

@@ -11,6 +11,9 @@
 namespace qeb {
 namespace {
 
+using testing::ElementsAre;
+using testing::Pair;
+
 // Points spread at random over a square of the plan, `per_square_metre` of them on average, at height 0.
 std::vector<Vec3> scattered(float side, float per_square_metre, uint64_t seed) {
   const auto uniform = [&] { return static_cast<float>(xorshift64(seed) >> 40) * 0x1p-24f; };
@@ -257,7 +260,7 @@ TEST(AerialScale, GivesEveryDensityItsShapes) {
     EXPECT_EQ(scale.radii.near == voxel_radii(0.12f).near, density >= 20);
 
     const auto features = point_features(level, kZUp, scale.radii, aerial_ground(level, kZUp, 2));
-    const auto share_of = [&](float PointFeatures::* shape) {
+    const auto share_of = [&](float PointFeatures::*shape) {
       const auto shaped = std::ranges::count_if(features, [&](const PointFeatures& f) { return f.*shape > 0; });
       return static_cast<double>(shaped) / features.size();
     };
@@ -300,6 +303,20 @@ TEST(AerialModel, MeasuresTheShareOfWhatLiesBelowARepresentativeThatStandsOffThe
     EXPECT_EQ(std::ranges::max(roof), 0.0f);
     EXPECT_GT(quantile(crown_top, 0.5f), 0.8f);
   }
+}
+
+// One column: a representative counts those more than 1 m below it, and of them those more than 0.5 m above the
+// lowest; a representative exactly that far counts as not.
+TEST(AerialModel, CountsWhatLiesBetweenStrictlyByItsDepthAndItsHeightOverTheLowest) {
+  const std::vector<Vec3> points = {{0, 0, 0}, {0, 0, 0.5f}, {0, 0, 0.625f}, {0, 0, 1.625f}, {0, 0, 2}, {0, 0, 3}};
+  const AerialReps reps = aerial_reps(points, kZUp);
+  ASSERT_EQ(reps.grid.reps.size(), points.size());
+  std::vector<std::pair<float, float>> shares;
+  for (size_t r = 0; r < reps.grid.reps.size(); ++r)
+    shares.emplace_back(reps.grid.reps[r].z, aerial_values(reps, r)[std::to_underlying(AerialValue::ShareBetween)]);
+  std::ranges::sort(shares);
+  EXPECT_THAT(shares, ElementsAre(Pair(0, 0), Pair(0.5f, 0), Pair(0.625f, 0), Pair(1.625f, 0), Pair(2, 1 / 3.0f),
+                                  Pair(3, 0.5f)));
 }
 
 // A file of a thousand points strewn over 18 km takes the memory of a thousand points, as it did with the lowest-point
