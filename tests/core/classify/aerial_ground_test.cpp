@@ -260,7 +260,7 @@ TEST(AerialScale, GivesEveryDensityItsShapes) {
     EXPECT_EQ(scale.radii.near == voxel_radii(0.12f).near, density >= 20);
 
     const auto features = point_features(level, kZUp, scale.radii, aerial_ground(level, kZUp, 2));
-    const auto share_of = [&](float PointFeatures::*shape) {
+    const auto share_of = [&](float PointFeatures::* shape) {
       const auto shaped = std::ranges::count_if(features, [&](const PointFeatures& f) { return f.*shape > 0; });
       return static_cast<double>(shaped) / features.size();
     };
