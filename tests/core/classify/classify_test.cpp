@@ -312,18 +312,32 @@ TEST(AerialForest, CallsATowerABuilding) {
   }
 }
 
-// Surveys lie on hills as well as on plains: a smooth hillside of up to 22°, sampled as densely as a town survey, is
-// ground whichever way it falls.
+// Surveys lie on hills as well as on plains: a smooth hillside of up to 22° is ground whichever way it falls, sampled
+// as densely as a town survey, or at random as sparsely as a thinned one, one point to the square metre of plan.
 TEST(AerialForest, CallsAHillsideGround) {
-  constexpr float kSide = 40;
-  for (const float slope : {0.1f, 0.25f, 0.4f}) {
-    for (const float bearing : {0.0f, 0.8f, 2.0f}) {
-      const Vec3 fall(std::cos(bearing) * slope, std::sin(bearing) * slope, 0);
-      test::Shapes hill{AerialFixture::kSpacing};
-      hill.sheet({0, 0, 0}, {kSide, 0, kSide * fall.x}, {0, kSide, kSide * fall.y});
-      const Classes classes = classify_aerial(hill.points, kZUp, &aerial_forest());
-      const auto ground = std::ranges::count(classes, outdoor_class::Ground);
-      EXPECT_GE(static_cast<double>(ground) / classes.size(), 0.95) << "slope " << slope << ", bearing " << bearing;
+  uint64_t draw = 13;
+  const auto uniform = [&] { return static_cast<float>(xorshift64(draw) >> 40) * 0x1p-24f; };
+  for (const bool sparse : {false, true}) {
+    const float side = sparse ? 60 : 40;
+    for (const float slope : {0.1f, 0.25f, 0.4f}) {
+      for (const float bearing : {0.0f, 0.8f, 2.0f}) {
+        const Vec3 fall(std::cos(bearing) * slope, std::sin(bearing) * slope, 0);
+        std::vector<Vec3> hill;
+        if (sparse) {
+          for (int i = 0; i < static_cast<int>(side * side); ++i) {
+            const Vec2 place = side * Vec2(uniform(), uniform());
+            hill.push_back({place, glm::dot(Vec2(fall), place)});
+          }
+        } else {
+          hill = test::Shapes{AerialFixture::kSpacing}
+                     .sheet({0, 0, 0}, {side, 0, side * fall.x}, {0, side, side * fall.y})
+                     .points;
+        }
+        const Classes classes = classify_aerial(hill, kZUp, &aerial_forest());
+        const auto ground = std::ranges::count(classes, outdoor_class::Ground);
+        EXPECT_GE(static_cast<double>(ground) / classes.size(), 0.95)
+            << "slope " << slope << ", bearing " << bearing << (sparse ? ", sparse" : "");
+      }
     }
   }
 }
