@@ -95,7 +95,11 @@ HEIGHT = TESTED_VALUES.index(16)
 VEGETATION_WEIGHT = 1.2
 
 # The seed is that of the three tried (24, 25 and 26) whose forests, each survey left out in turn, fell least short of
-# the thresholds (60.6 points in all, the demo street aside, against 66.7 and 64.9).
+# the thresholds (60.6 points in all, the demo street aside, against 66.7 and 64.9). The seed alone moves some figures
+# by more than their margins: fitted on every survey, the three forests found 88.2, 90.2 and 89.6 % of the demo city's
+# buildings, 88.2, 86.6 and 85.6 % of the town patch's vegetation and 70.6, 68.6 and 59.3 % of the thinned wooded square
+# kilometre's, and that of seed 26 called only a quarter to a half of a tower sampled every metre a building. Judge a
+# refit on more than one seed.
 FOREST = dict(n_estimators=12, max_depth=12, min_samples_leaf=20, max_features="sqrt", random_state=25, n_jobs=4)
 
 
