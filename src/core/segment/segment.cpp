@@ -1,7 +1,12 @@
 #include "core/segment/segment.h"
 
+#include "base/env.h"
+#include "base/log.h"
 #include "base/parallel_sort.h"
+#include "core/analyze/bucket_grid.h"
+#include "core/grid/principal_axes.h"
 #include "core/grid/quantile.h"
+#include "core/grid/union_find.h"
 #include "core/segment/seg_reps.h"
 
 namespace qeb {
@@ -12,45 +17,123 @@ constexpr float kSeedCosine = 0.34202015f;
 constexpr int kAbsorptionPasses = 3;
 constexpr float kDegenerateShare = 0.6f;
 
+// A representative within this many noise widths of a segment's plane lies on it, as a sensor's noise puts it.
+constexpr float kNoiseWidths = 3;
+// On a surface without noise, within this share of a neighbourhood's reach.
+constexpr float kLeastToleranceShare = 0.05f;
+// A representative on the plane joins it while its normal is nearer the plane's than a crossing plane's.
+const float kOnPlaneCosine = std::cos(to_radians(45.0f));
+// A line grows along itself: a step to a parallel line beside it is not one.
+const float kAlongLineCosine = std::cos(to_radians(30.0f));
+// Below this many representatives a segment has no plane of its own yet: it takes its seed's.
+constexpr uint64_t kLeastPlaneReps = 6;
+// Two planes are one where each centre lies within this many tolerances of the other's plane.
+constexpr float kMergeTolerances = 2;
+// A small segment that touches no large one is absorbed across a gap of up to this many times its longest links.
+constexpr float kGapLinks = 2;
+
 struct GrowthLimits {
   float min_cosine;     // Between neighbouring normals.
-  float max_curvature;  // Of a representative that extends its segment.
+  float max_curvature;  // Of a representative that extends its segment along a bend.
   float colour_tol;
+  float plane_tolerance;  // Of a representative's distance from the plane of its segment.
 };
 
 GrowthLimits growth_limits(const SegReps& reps, const SegParams& params) {
   const float widest = to_radians(params.angle_deg);
-  if (!params.adaptive) return {std::cos(widest), params.curvature, params.colour_tol};
-  auto variations = reps.rep_grid.map_points(0.0f, [&](GridPoint rep) { return normal_variation_at(reps, rep.index); });
+  const float tolerance = std::max(kNoiseWidths * reps.noise, kLeastToleranceShare * reps.typical_reach);
+  if (!params.adaptive) return {std::cos(widest), params.curvature, params.colour_tol, tolerance};
+  auto variations = parallel_map(reps.reps.size(), [&](size_t i) { return normal_variation_at(reps, i); });
   const float angle = std::min(std::max(quantile(variations, 0.55f), to_radians(2.5f)), widest);
-  return {std::cos(angle), std::clamp(reps.median_curvature, 0.008f, 0.05f), params.colour_tol};
+  return {std::cos(angle), std::clamp(reps.median_curvature, 0.008f, 0.05f), params.colour_tol, tolerance};
 }
 
-// Labels every representative, growing each segment from the flattest one still free.
+// A plane through a set of representatives, least squares.
+struct Plane {
+  Vec3 normal{0, 0, 1};
+  Vec3 centre{};
+  float rms = kInfinity;  // Of the distances from it.
+  uint64_t count = 0;
+
+  float distance(Vec3 position) const { return std::abs(glm::dot(normal, position - centre)); }
+};
+
+Plane plane_of(const Moments& moments) {
+  const PrincipalAxes axes = principal_axes(moments.covariance());
+  return {axes.normal(), Vec3(moments.mean()), std::sqrt(std::max(axes.values[0], 0.0f)), moments.count()};
+}
+
+// The plane of a segment as it grows, fitted again whenever it has grown by an eighth.
+class GrowingPlane {
+ public:
+  void start(Vec3 position, Vec3 normal) {
+    moments_ = {};
+    plane_ = {normal, position, 0, 0};
+    refit_at_ = kLeastPlaneReps;
+    add(position);
+  }
+
+  void add(Vec3 position) {
+    moments_.add(DVec3(position));
+    if (moments_.count() < refit_at_) return;
+    plane_ = plane_of(moments_);
+    refit_at_ = moments_.count() + std::max<uint64_t>(1, moments_.count() / 8);
+  }
+
+  const Plane& plane() const { return plane_; }
+
+ private:
+  Moments moments_;
+  Plane plane_;
+  uint64_t refit_at_ = 0;
+};
+
+// Labels every representative, growing each segment from the flattest one still free. A representative joins where
+// it lies on the segment's plane within the sensor's noise, or where the surface bends smoothly on to it.
 std::vector<uint32_t> grow_segments(const SegReps& reps, const GrowthLimits& limits) {
   const auto& fits = reps.fits;
   auto seeds =
       parallel_map(fits.size(), [&](size_t i) { return uint64_t{total_order_key(fits[i].curvature)} << 32 | i; });
   parallel_sort(seeds);
 
-  const auto continues = [&](uint32_t seed, uint32_t from, uint32_t to) {
-    return std::abs(glm::dot(fits[from].normal, fits[to].normal)) >= limits.min_cosine &&
-           std::abs(glm::dot(fits[seed].normal, fits[to].normal)) >= kSeedCosine &&
-           (reps.colours.empty() || glm::distance(reps.colours[from], reps.colours[to]) <= limits.colour_tol);
+  GrowingPlane plane;
+  enum class Join { No, OnPlane, Along };
+  const auto joins = [&](uint32_t seed, uint32_t from, uint32_t to) {
+    if (reps.lines[to] != reps.lines[seed]) return Join::No;
+    if (!reps.colours.empty() && glm::distance(reps.colours[from], reps.colours[to]) > limits.colour_tol) {
+      return Join::No;
+    }
+    const bool bends_on = std::abs(glm::dot(fits[from].normal, fits[to].normal)) >= limits.min_cosine &&
+                          std::abs(glm::dot(fits[seed].normal, fits[to].normal)) >= kSeedCosine;
+    if (reps.lines[seed]) {
+      const Vec3 step = normalize_or(reps.reps[to] - reps.reps[from], Vec3{});
+      return bends_on && std::abs(glm::dot(step, fits[from].normal)) >= kAlongLineCosine ? Join::OnPlane : Join::No;
+    }
+    const Plane& own = plane.plane();
+    const float tolerance = std::max(limits.plane_tolerance, kNoiseWidths * fits[to].residual);
+    if (own.distance(reps.reps[to]) <= tolerance && std::abs(glm::dot(own.normal, fits[to].normal)) >= kOnPlaneCosine) {
+      return Join::OnPlane;
+    }
+    return bends_on ? Join::Along : Join::No;
   };
   std::vector<uint32_t> labels(fits.size(), kNoIndex);
   std::vector<uint32_t> front;
   uint32_t label = 0;
-  for (const uint32_t seed : seeds) {
+  for (const uint64_t key : seeds) {
+    const auto seed = static_cast<uint32_t>(key);
     if (labels[seed] != kNoIndex) continue;
     labels[seed] = label;
+    plane.start(reps.reps[seed], fits[seed].normal);
     for (front.push_back(seed); !front.empty();) {
       const uint32_t from = front.back();
       front.pop_back();
       reps.for_each_neighbour(from, [&](uint32_t to) {
-        if (labels[to] != kNoIndex || !continues(seed, from, to)) return;
+        if (labels[to] != kNoIndex) return;
+        const Join join = joins(seed, from, to);
+        if (join == Join::No) return;
         labels[to] = label;
-        if (fits[to].curvature <= limits.max_curvature) front.push_back(to);
+        plane.add(reps.reps[to]);
+        if (join == Join::OnPlane || fits[to].curvature <= limits.max_curvature) front.push_back(to);
       });
     }
     ++label;
@@ -58,18 +141,122 @@ std::vector<uint32_t> grow_segments(const SegReps& reps, const GrowthLimits& lim
   return labels;
 }
 
-void absorb_small_segments(const SegReps& reps, uint64_t min_reps, std::vector<uint32_t>& labels) {
-  const std::vector<uint32_t> sizes = count_labels(labels, labels.size());
-  for (int pass = 0; pass < kAbsorptionPasses; ++pass) {
-    labels = reps.rep_grid.map_points(0u, [&](GridPoint rep) {
-      if (sizes[labels[rep.index]] >= min_reps) return labels[rep.index];
-      std::vector<uint32_t> around;
-      reps.for_each_neighbour(rep.index, [&](uint32_t other) {
-        if (sizes[labels[other]] >= min_reps) around.push_back(labels[other]);
-      });
-      return around.empty() ? labels[rep.index] : commonest(around);
+std::vector<Plane> segment_planes(const SegReps& reps, std::span<const uint32_t> labels, size_t count) {
+  std::vector<Moments> moments(count);
+  for (size_t i = 0; i < labels.size(); ++i) moments[labels[i]].add(DVec3(reps.reps[i]));
+  return parallel_map(count, [&](size_t segment) { return plane_of(moments[segment]); });
+}
+
+// Neighbouring segments that lie on one plane, within the noise, become one.
+void merge_coplanar_segments(const SegReps& reps, const GrowthLimits& limits, std::vector<uint32_t>& labels) {
+  const size_t count = labels.empty() ? 0 : std::ranges::max(labels) + 1;
+  const std::vector<Plane> planes = segment_planes(reps, labels, count);
+  std::vector<uint8_t> lines(count);
+  for (size_t i = 0; i < labels.size(); ++i) lines[labels[i]] = reps.lines[i];
+  const auto is_plane = [&](uint32_t segment) {
+    return !lines[segment] && planes[segment].count >= kLeastPlaneReps && planes[segment].rms <= limits.plane_tolerance;
+  };
+  std::vector<uint64_t> pairs;
+  for (uint32_t rep = 0; rep < labels.size(); ++rep) {
+    const uint32_t own = labels[rep];
+    if (!is_plane(own)) continue;
+    reps.for_each_neighbour(rep, [&](uint32_t other) {
+      if (own < labels[other] && is_plane(labels[other])) pairs.push_back(uint64_t{own} << 32 | labels[other]);
     });
   }
+  parallel_sort(pairs);
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+
+  const float reach = kMergeTolerances * limits.plane_tolerance;
+  UnionFind sets = union_find_new(count);
+  for (const uint64_t pair : pairs) {
+    const Plane& a = planes[pair >> 32];
+    const Plane& b = planes[static_cast<uint32_t>(pair)];
+    if (std::abs(glm::dot(a.normal, b.normal)) >= limits.min_cosine && a.distance(b.centre) <= reach &&
+        b.distance(a.centre) <= reach) {
+      sets.union_sets(pair >> 32, static_cast<uint32_t>(pair));
+    }
+  }
+  parallel_for(labels.size(), [&](size_t i) { labels[i] = sets.find_root(labels[i]); });
+}
+
+// The candidate that a small segment's representatives lie nearest to the plane of, on average; the larger and then
+// the lower label wins a tie.
+uint32_t best_fit(const SegReps& reps, std::span<const uint32_t> members, std::span<uint32_t> candidates,
+                  std::span<const Plane> planes) {
+  std::ranges::sort(candidates);
+  uint32_t best = kNoIndex;
+  float best_distance = kInfinity;
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    if (i > 0 && candidates[i] == candidates[i - 1]) continue;
+    const Plane& plane = planes[candidates[i]];
+    float distance = 0;
+    for (const uint32_t member : members) distance += plane.distance(reps.reps[member]);
+    const bool better =
+        distance < best_distance || (distance == best_distance && best != kNoIndex && plane.count > planes[best].count);
+    if (best == kNoIndex || better) {
+      best = candidates[i];
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
+// Segments of fewer than `min_reps` representatives join the large neighbour whose plane they fit best: first those
+// that touch one, in passes that let a chain of small segments follow, then those that a small gap parts from one.
+void absorb_small_segments(const SegReps& reps, uint64_t min_reps, std::vector<uint32_t>& labels) {
+  const size_t count = labels.empty() ? 0 : std::ranges::max(labels) + 1;
+  std::vector<uint32_t> sizes = count_labels(labels, count);
+  const auto is_small = [&](uint32_t segment) { return sizes[segment] < min_reps; };
+
+  const auto absorb = [&](FunctionRef<void(uint32_t, std::vector<uint32_t>&)> candidates_of) {
+    const std::vector<Plane> planes = segment_planes(reps, labels, count);
+    const IndexLists members = group_indices(labels, count);
+    std::vector<uint32_t> into = parallel_map(count, [&](size_t segment) {
+      if (sizes[segment] == 0 || !is_small(segment)) return static_cast<uint32_t>(segment);
+      std::vector<uint32_t> candidates;
+      for (const uint32_t member : members[segment]) candidates_of(member, candidates);
+      const uint32_t best = best_fit(reps, members[segment], candidates, planes);
+      return best == kNoIndex ? static_cast<uint32_t>(segment) : best;
+    });
+    bool moved = false;
+    for (uint32_t segment = 0; segment < count; ++segment) {
+      if (into[segment] == segment) continue;
+      sizes[into[segment]] += std::exchange(sizes[segment], 0);
+      moved = true;
+    }
+    if (moved) parallel_for(labels.size(), [&](size_t i) { labels[i] = into[labels[i]]; });
+    return moved;
+  };
+
+  for (int pass = 0; pass < kAbsorptionPasses; ++pass) {
+    const bool moved = absorb([&](uint32_t member, std::vector<uint32_t>& candidates) {
+      reps.for_each_neighbour(member, [&](uint32_t other) {
+        if (!is_small(labels[other]) && reps.lines[other] == reps.lines[member]) candidates.push_back(labels[other]);
+      });
+    });
+    if (!moved) break;
+  }
+
+  std::vector<Vec3> large;
+  std::vector<uint32_t> large_reps;
+  bool any_small = false;
+  for (uint32_t rep = 0; rep < labels.size(); ++rep) {
+    if (reps.lines[rep]) continue;
+    if (is_small(labels[rep])) {
+      any_small = true;
+    } else {
+      large.push_back(reps.reps[rep]);
+      large_reps.push_back(rep);
+    }
+  }
+  if (!any_small || large.empty()) return;
+  const BucketGrid grid(large);
+  absorb([&](uint32_t member, std::vector<uint32_t>& candidates) {
+    if (reps.lines[member]) return;
+    const auto nearest = grid.nearest(reps.reps[member], kGapLinks * reps.longest_link(member));
+    if (nearest) candidates.push_back(labels[large_reps[grid.point_index(nearest->slot)]]);
+  });
 }
 
 }  // namespace
@@ -89,20 +276,29 @@ float largest_label_share(std::span<const uint32_t> labels, size_t count) {
   return static_cast<float>(std::ranges::max(count_labels(labels, count))) / static_cast<float>(labels.size());
 }
 
-Segmentation label_segments(Positions points, const SegReps& reps, const SegParams& params, Progress* progress) {
+RepSegments segment_reps(const SegReps& reps, const SegParams& params, Progress* progress) {
   report(progress, SegMilestone::Fits);
   const GrowthLimits limits = growth_limits(reps, params);
+  if (env::is_set("QEB_SEG_DEBUG")) {
+    log::plain("[seg] lines={} noise={:.4f} reach={:.3f} tolerance={:.4f} angle={:.1f} curvature={:.4f}",
+               std::ranges::count(reps.lines, 1), reps.noise, reps.typical_reach, limits.plane_tolerance,
+               to_degrees(std::acos(limits.min_cosine)), limits.max_curvature);
+  }
   report(progress, SegMilestone::Thresholds);
-  std::vector<uint32_t> rep_labels = grow_segments(reps, limits);
+  RepSegments segments{grow_segments(reps, limits)};
   report(progress, SegMilestone::Growth);
-  absorb_small_segments(reps, params.min_segment_reps, rep_labels);
+  merge_coplanar_segments(reps, limits, segments.labels);
+  absorb_small_segments(reps, params.min_segment_reps, segments.labels);
   report(progress, SegMilestone::Absorption);
+  segments.count = std::max<size_t>(renumber_by_first_use(segments.labels, segments.labels.size()), 1);
+  segments.largest_share = largest_label_share(segments.labels, segments.count);
+  return segments;
+}
 
-  Segmentation segmentation{.count = std::max<size_t>(renumber_by_first_use(rep_labels, rep_labels.size()), 1)};
-  segmentation.largest_share = largest_label_share(rep_labels, segmentation.count);
+Segmentation label_points(Positions points, const RepGrid& grid, RepSegments segments, Progress* progress) {
+  Segmentation segmentation{.count = segments.count, .largest_share = segments.largest_share};
   segmentation.labels = parallel_map(points.size(), [&](size_t i) {
-    const auto nearest = nearest_in_grid(reps.rep_grid, points[i]);
-    return at_or(rep_labels, nearest ? *nearest : rep_index_at(reps, points[i]).value_or(0), 0);
+    return at_or(segments.labels, rep_index_at(grid, points[i]).value_or(kNoIndex), 0);
   });
   report(progress, SegMilestone::Labels);
   return segmentation;
@@ -111,14 +307,15 @@ Segmentation label_segments(Positions points, const SegReps& reps, const SegPara
 Segmentation segment_points(Positions points, std::span<const Vec3> colours, const SegParams& params,
                             Progress* progress) {
   if (points.empty()) return {};
-  return label_segments(points, build_seg_reps(points, colours, params, progress), params, progress);
+  const SegReps reps = build_seg_reps(points, colours, params, progress);
+  return label_points(points, reps, segment_reps(reps, params, progress), progress);
 }
 
 Segmentation segment_with_retry(Positions points, std::span<const Vec3> colours, const SegParams& params,
                                 Progress* progress) {
   if (points.empty()) return {};
   SegReps reps = build_seg_reps(points, colours, params, progress);
-  Segmentation first = label_segments(points, reps, params, progress);
+  Segmentation first = label_points(points, reps, segment_reps(reps, params, progress), progress);
   if (first.largest_share < kDegenerateShare || !params.adaptive) return first;
 
   SegParams tighter = params;
@@ -131,7 +328,11 @@ Segmentation segment_with_retry(Positions points, std::span<const Vec3> colours,
     reps = build_seg_reps(points, colours, tighter, progress);
   }
   report(progress, SegMilestone::CellSearch);
-  Segmentation second = label_segments(points, reps, tighter, progress);
+  RepSegments retried = segment_reps(reps, tighter, progress);
+  // Only the representatives' cells are needed from here on.
+  const RepGrid grid = std::move(static_cast<RepGrid&>(reps));
+  reps = {};
+  Segmentation second = label_points(points, grid, std::move(retried), progress);
   return std::move(second.largest_share < first.largest_share && second.count > first.count ? second : first);
 }
 
