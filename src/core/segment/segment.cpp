@@ -19,6 +19,8 @@ constexpr float kDegenerateShare = 0.6f;
 
 // A representative within this many noise widths of a segment's plane lies on it, as a sensor's noise puts it.
 constexpr float kNoiseWidths = 3;
+// A neighbourhood with more than this share of its variance off its plane is no plane, and its scatter no noise.
+constexpr float kPlanarCurvature = 0.05f;
 // On a surface without noise, within this share of a neighbourhood's reach.
 constexpr float kLeastToleranceShare = 0.05f;
 // A representative on the plane joins it while its normal is nearer the plane's than a crossing plane's.
@@ -110,7 +112,8 @@ std::vector<uint32_t> grow_segments(const SegReps& reps, const GrowthLimits& lim
       return bends_on && std::abs(glm::dot(step, fits[from].normal)) >= kAlongLineCosine ? Join::OnPlane : Join::No;
     }
     const Plane& own = plane.plane();
-    const float tolerance = std::max(limits.plane_tolerance, kNoiseWidths * fits[to].residual);
+    const float own_noise = fits[to].curvature <= kPlanarCurvature ? fits[to].residual : 0;
+    const float tolerance = std::max(limits.plane_tolerance, kNoiseWidths * own_noise);
     if (own.distance(reps.reps[to]) <= tolerance && std::abs(glm::dot(own.normal, fits[to].normal)) >= kOnPlaneCosine) {
       return Join::OnPlane;
     }
@@ -180,13 +183,13 @@ void merge_coplanar_segments(const SegReps& reps, const GrowthLimits& limits, st
   parallel_for(labels.size(), [&](size_t i) { labels[i] = sets.find_root(labels[i]); });
 }
 
-// The candidate that a small segment's representatives lie nearest to the plane of, on average; the larger and then
-// the lower label wins a tie.
+// The candidate that a small segment's representatives lie nearest to the plane of, on average, where that is within
+// `reach`; the larger and then the lower label wins a tie.
 uint32_t best_fit(const SegReps& reps, std::span<const uint32_t> members, std::span<uint32_t> candidates,
-                  std::span<const Plane> planes) {
+                  std::span<const Plane> planes, float reach) {
   std::ranges::sort(candidates);
   uint32_t best = kNoIndex;
-  float best_distance = kInfinity;
+  float best_distance = reach * static_cast<float>(members.size());
   for (size_t i = 0; i < candidates.size(); ++i) {
     if (i > 0 && candidates[i] == candidates[i - 1]) continue;
     const Plane& plane = planes[candidates[i]];
@@ -194,7 +197,7 @@ uint32_t best_fit(const SegReps& reps, std::span<const uint32_t> members, std::s
     for (const uint32_t member : members) distance += plane.distance(reps.reps[member]);
     const bool better =
         distance < best_distance || (distance == best_distance && best != kNoIndex && plane.count > planes[best].count);
-    if (best == kNoIndex || better) {
+    if ((best == kNoIndex && distance <= best_distance) || better) {
       best = candidates[i];
       best_distance = distance;
     }
@@ -202,23 +205,31 @@ uint32_t best_fit(const SegReps& reps, std::span<const uint32_t> members, std::s
   return best;
 }
 
-// Segments of fewer than `min_reps` representatives join the large neighbour whose plane they fit best: first those
-// that touch one, in passes that let a chain of small segments follow, then those that a small gap parts from one.
-void absorb_small_segments(const SegReps& reps, uint64_t min_reps, std::vector<uint32_t>& labels) {
+// Segments of fewer than `min_reps` representatives join the larger neighbour whose plane they fit best, in passes
+// that let small segments gather into larger ones; then those still small that lie on the plane of a large one that a
+// small gap parts them from.
+void absorb_small_segments(const SegReps& reps, uint64_t min_reps, const GrowthLimits& limits,
+                           std::vector<uint32_t>& labels) {
   const size_t count = labels.empty() ? 0 : std::ranges::max(labels) + 1;
   std::vector<uint32_t> sizes = count_labels(labels, count);
   const auto is_small = [&](uint32_t segment) { return sizes[segment] < min_reps; };
 
-  const auto absorb = [&](FunctionRef<void(uint32_t, std::vector<uint32_t>&)> candidates_of) {
+  const auto absorb = [&](float reach, FunctionRef<void(uint32_t, std::vector<uint32_t>&)> candidates_of) {
     const std::vector<Plane> planes = segment_planes(reps, labels, count);
     const IndexLists members = group_indices(labels, count);
     std::vector<uint32_t> into = parallel_map(count, [&](size_t segment) {
       if (sizes[segment] == 0 || !is_small(segment)) return static_cast<uint32_t>(segment);
       std::vector<uint32_t> candidates;
       for (const uint32_t member : members[segment]) candidates_of(member, candidates);
-      const uint32_t best = best_fit(reps, members[segment], candidates, planes);
+      const uint32_t best = best_fit(reps, members[segment], candidates, planes, reach);
       return best == kNoIndex ? static_cast<uint32_t>(segment) : best;
     });
+    // A segment may join one that joins another in the same pass; as each joins a larger one, the chain ends.
+    const auto last_of = [&](uint32_t segment) {
+      while (into[segment] != segment) segment = into[segment];
+      return segment;
+    };
+    for (uint32_t segment = 0; segment < count; ++segment) into[segment] = last_of(segment);
     bool moved = false;
     for (uint32_t segment = 0; segment < count; ++segment) {
       if (into[segment] == segment) continue;
@@ -230,9 +241,12 @@ void absorb_small_segments(const SegReps& reps, uint64_t min_reps, std::vector<u
   };
 
   for (int pass = 0; pass < kAbsorptionPasses; ++pass) {
-    const bool moved = absorb([&](uint32_t member, std::vector<uint32_t>& candidates) {
+    const bool moved = absorb(kInfinity, [&](uint32_t member, std::vector<uint32_t>& candidates) {
+      const uint32_t own = labels[member];
       reps.for_each_neighbour(member, [&](uint32_t other) {
-        if (!is_small(labels[other]) && reps.lines[other] == reps.lines[member]) candidates.push_back(labels[other]);
+        const uint32_t label = labels[other];
+        const bool larger = sizes[label] > sizes[own] || (sizes[label] == sizes[own] && label < own);
+        if (larger && reps.lines[other] == reps.lines[member]) candidates.push_back(label);
       });
     });
     if (!moved) break;
@@ -252,7 +266,7 @@ void absorb_small_segments(const SegReps& reps, uint64_t min_reps, std::vector<u
   }
   if (!any_small || large.empty()) return;
   const BucketGrid grid(large);
-  absorb([&](uint32_t member, std::vector<uint32_t>& candidates) {
+  absorb(kMergeTolerances * limits.plane_tolerance, [&](uint32_t member, std::vector<uint32_t>& candidates) {
     if (reps.lines[member]) return;
     const auto nearest = grid.nearest(reps.reps[member], kGapLinks * reps.longest_link(member));
     if (nearest) candidates.push_back(labels[large_reps[grid.point_index(nearest->slot)]]);
@@ -288,7 +302,7 @@ RepSegments segment_reps(const SegReps& reps, const SegParams& params, Progress*
   RepSegments segments{grow_segments(reps, limits)};
   report(progress, SegMilestone::Growth);
   merge_coplanar_segments(reps, limits, segments.labels);
-  absorb_small_segments(reps, params.min_segment_reps, segments.labels);
+  absorb_small_segments(reps, params.min_segment_reps, limits, segments.labels);
   report(progress, SegMilestone::Absorption);
   segments.count = std::max<size_t>(renumber_by_first_use(segments.labels, segments.labels.size()), 1);
   segments.largest_share = largest_label_share(segments.labels, segments.count);
