@@ -31,6 +31,9 @@ const float kAlongLineCosine = std::cos(to_radians(30.0f));
 constexpr uint64_t kLeastPlaneReps = 6;
 // Two planes are one where each centre lies within this many tolerances of the other's plane.
 constexpr float kMergeTolerances = 2;
+// A small segment joins a neighbour that it touches where it lies, on average, within this many times the neighbour's
+// scatter from the neighbour's plane, and one that a gap parts it from within `kMergeTolerances` of them.
+constexpr float kTouchingScatters = 3;
 // A small segment that touches no large one is absorbed across a gap of up to this many times its longest links.
 constexpr float kGapLinks = 2;
 
@@ -183,18 +186,21 @@ void merge_coplanar_segments(const SegReps& reps, const GrowthLimits& limits, st
   parallel_for(labels.size(), [&](size_t i) { labels[i] = sets.find_root(labels[i]); });
 }
 
-// The candidate that a small segment's representatives lie nearest to the plane of, on average, where that is within
-// `reach`; the larger and then the lower label wins a tie.
+// The candidate that a small segment's representatives lie nearest to the plane of, on average and in units of the
+// candidate's scatter, where that is within `reach` of them; the larger and then the lower label wins a tie.
 uint32_t best_fit(const SegReps& reps, std::span<const uint32_t> members, std::span<uint32_t> candidates,
-                  std::span<const Plane> planes, float reach) {
+                  std::span<const Plane> planes, float tolerance, float reach) {
   std::ranges::sort(candidates);
   uint32_t best = kNoIndex;
   float best_distance = reach * static_cast<float>(members.size());
   for (size_t i = 0; i < candidates.size(); ++i) {
     if (i > 0 && candidates[i] == candidates[i - 1]) continue;
     const Plane& plane = planes[candidates[i]];
+    // Measured in the candidate's own scatter about its plane, so that a crumb of a bush fits the bush before the
+    // ground beneath it.
+    const float scatter = std::max(plane.rms, tolerance);
     float distance = 0;
-    for (const uint32_t member : members) distance += plane.distance(reps.reps[member]);
+    for (const uint32_t member : members) distance += plane.distance(reps.reps[member]) / scatter;
     const bool better =
         distance < best_distance || (distance == best_distance && best != kNoIndex && plane.count > planes[best].count);
     if ((best == kNoIndex && distance <= best_distance) || better) {
@@ -221,7 +227,7 @@ void absorb_small_segments(const SegReps& reps, uint64_t min_reps, const GrowthL
       if (sizes[segment] == 0 || !is_small(segment)) return static_cast<uint32_t>(segment);
       std::vector<uint32_t> candidates;
       for (const uint32_t member : members[segment]) candidates_of(member, candidates);
-      const uint32_t best = best_fit(reps, members[segment], candidates, planes, reach);
+      const uint32_t best = best_fit(reps, members[segment], candidates, planes, limits.plane_tolerance, reach);
       return best == kNoIndex ? static_cast<uint32_t>(segment) : best;
     });
     // A segment may join one that joins another in the same pass; as each joins a larger one, the chain ends.
@@ -240,16 +246,23 @@ void absorb_small_segments(const SegReps& reps, uint64_t min_reps, const GrowthL
     return moved;
   };
 
-  for (int pass = 0; pass < kAbsorptionPasses; ++pass) {
-    const bool moved = absorb(kInfinity, [&](uint32_t member, std::vector<uint32_t>& candidates) {
-      const uint32_t own = labels[member];
-      reps.for_each_neighbour(member, [&](uint32_t other) {
-        const uint32_t label = labels[other];
-        const bool larger = sizes[label] > sizes[own] || (sizes[label] == sizes[own] && label < own);
-        if (larger && reps.lines[other] == reps.lines[member]) candidates.push_back(label);
-      });
+  const auto touching_larger = [&](uint32_t member, std::vector<uint32_t>& candidates) {
+    const uint32_t own = labels[member];
+    reps.for_each_neighbour(member, [&](uint32_t other) {
+      const uint32_t label = labels[other];
+      const bool larger = sizes[label] > sizes[own] || (sizes[label] == sizes[own] && label < own);
+      if (larger && reps.lines[other] == reps.lines[member]) candidates.push_back(label);
     });
-    if (!moved) break;
+  };
+  for (int pass = 0; pass < kAbsorptionPasses; ++pass) {
+    if (!absorb(kTouchingScatters, touching_larger)) break;
+  }
+  // What is still too small to have a shape of its own joins its best neighbour however it fits.
+  const auto shapeless = [&](uint32_t member, std::vector<uint32_t>& candidates) {
+    if (sizes[labels[member]] < kLeastPlaneReps) touching_larger(member, candidates);
+  };
+  for (int pass = 0; pass < kAbsorptionPasses; ++pass) {
+    if (!absorb(kInfinity, shapeless)) break;
   }
 
   std::vector<Vec3> large;
@@ -266,7 +279,7 @@ void absorb_small_segments(const SegReps& reps, uint64_t min_reps, const GrowthL
   }
   if (!any_small || large.empty()) return;
   const BucketGrid grid(large);
-  absorb(kMergeTolerances * limits.plane_tolerance, [&](uint32_t member, std::vector<uint32_t>& candidates) {
+  absorb(kMergeTolerances, [&](uint32_t member, std::vector<uint32_t>& candidates) {
     if (reps.lines[member]) return;
     const auto nearest = grid.nearest(reps.reps[member], kGapLinks * reps.longest_link(member));
     if (nearest) candidates.push_back(labels[large_reps[grid.point_index(nearest->slot)]]);
