@@ -173,13 +173,23 @@ void merge_coplanar_segments(const SegReps& reps, const GrowthLimits& limits, st
   parallel_sort(pairs);
   pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
 
+  // Where colours take part, the two must look alike too.
+  std::vector<Vec3> colours;
+  if (!reps.colours.empty()) {
+    colours.resize(count);
+    for (size_t i = 0; i < labels.size(); ++i) colours[labels[i]] += reps.colours[i];
+    for (size_t segment = 0; segment < count; ++segment) colours[segment] /= std::max<float>(planes[segment].count, 1);
+  }
+  const auto look_alike = [&](uint32_t a, uint32_t b) {
+    return colours.empty() || glm::distance(colours[a], colours[b]) <= limits.colour_tol;
+  };
   const float reach = kMergeTolerances * limits.plane_tolerance;
   UnionFind sets = union_find_new(count);
   for (const uint64_t pair : pairs) {
     const Plane& a = planes[pair >> 32];
     const Plane& b = planes[static_cast<uint32_t>(pair)];
     if (std::abs(glm::dot(a.normal, b.normal)) >= limits.min_cosine && a.distance(b.centre) <= reach &&
-        b.distance(a.centre) <= reach) {
+        b.distance(a.centre) <= reach && look_alike(pair >> 32, static_cast<uint32_t>(pair))) {
       sets.union_sets(pair >> 32, static_cast<uint32_t>(pair));
     }
   }
