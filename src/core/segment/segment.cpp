@@ -29,8 +29,10 @@ const float kOnPlaneCosine = std::cos(to_radians(45.0f));
 const float kAlongLineCosine = std::cos(to_radians(30.0f));
 // Below this many representatives a segment has no plane of its own yet: it takes its seed's.
 constexpr uint64_t kLeastPlaneReps = 6;
-// Two planes are one where each centre lies within this many tolerances of the other's plane.
+// Two neighbouring planes are one where the smaller lies within this many tolerances of the larger.
 constexpr float kMergeTolerances = 2;
+// A segment is a plane where it is thinner than this share of its narrower width.
+constexpr float kFlatShare = 0.1f;
 // A small segment joins a neighbour that it touches where it lies, on average, within this many times the neighbour's
 // scatter from the neighbour's plane, and one that a gap parts it from within `kMergeTolerances` of them.
 constexpr float kTouchingScatters = 3;
@@ -59,13 +61,32 @@ struct Plane {
   Vec3 centre{};
   float rms = kInfinity;  // Of the distances from it.
   uint64_t count = 0;
+  float width = 0;  // The root mean square spread across its narrower direction in the plane.
+  Scatter<float> covariance;
 
   float distance(Vec3 position) const { return std::abs(glm::dot(normal, position - centre)); }
+
+  // The root mean square distance from this plane of the representatives of `other`.
+  float rms_distance_of(const Plane& other) const {
+    const Vec3 n = normal;
+    const Vec3 squares = other.covariance.squares;
+    const Vec3 products = other.covariance.products;
+    const float across = n.x * n.x * squares.x + n.y * n.y * squares.y + n.z * n.z * squares.z +
+                         2 * (n.x * n.y * products.x + n.x * n.z * products.y + n.y * n.z * products.z);
+    const float offset = glm::dot(n, other.centre - centre);
+    return std::sqrt(std::max(across, 0.0f) + offset * offset);
+  }
 };
 
 Plane plane_of(const Moments& moments) {
-  const PrincipalAxes axes = principal_axes(moments.covariance());
-  return {axes.normal(), Vec3(moments.mean()), std::sqrt(std::max(axes.values[0], 0.0f)), moments.count()};
+  const Scatter<double> covariance = moments.covariance();
+  const PrincipalAxes axes = principal_axes(covariance);
+  return {axes.normal(),
+          Vec3(moments.mean()),
+          std::sqrt(std::max(axes.values[0], 0.0f)),
+          moments.count(),
+          std::sqrt(std::max(axes.values[1], 0.0f)),
+          {Vec3(covariance.squares), Vec3(covariance.products)}};
 }
 
 // The plane of a segment as it grows, fitted again whenever it has grown by an eighth.
@@ -160,7 +181,8 @@ void merge_coplanar_segments(const SegReps& reps, const GrowthLimits& limits, st
   std::vector<uint8_t> lines(count);
   for (size_t i = 0; i < labels.size(); ++i) lines[labels[i]] = reps.lines[i];
   const auto is_plane = [&](uint32_t segment) {
-    return !lines[segment] && planes[segment].count >= kLeastPlaneReps && planes[segment].rms <= limits.plane_tolerance;
+    const Plane& plane = planes[segment];
+    return !lines[segment] && plane.count >= kLeastPlaneReps && plane.rms <= kFlatShare * plane.width;
   };
   std::vector<uint64_t> pairs;
   for (uint32_t rep = 0; rep < labels.size(); ++rep) {
@@ -183,15 +205,18 @@ void merge_coplanar_segments(const SegReps& reps, const GrowthLimits& limits, st
   const auto look_alike = [&](uint32_t a, uint32_t b) {
     return colours.empty() || glm::distance(colours[a], colours[b]) <= limits.colour_tol;
   };
-  const float reach = kMergeTolerances * limits.plane_tolerance;
+  // The smaller of two neighbours lies on the larger's plane as a representative does in growing: its normal nearer
+  // that plane's than a crossing one's, and its representatives within the larger's own scatter or the noise of it.
+  const auto lies_on = [&](const Plane& small, const Plane& large) {
+    const float reach = kMergeTolerances * std::max(large.rms, limits.plane_tolerance);
+    return std::abs(glm::dot(small.normal, large.normal)) >= kOnPlaneCosine && large.rms_distance_of(small) <= reach;
+  };
   UnionFind sets = union_find_new(count);
   for (const uint64_t pair : pairs) {
-    const Plane& a = planes[pair >> 32];
-    const Plane& b = planes[static_cast<uint32_t>(pair)];
-    if (std::abs(glm::dot(a.normal, b.normal)) >= limits.min_cosine && a.distance(b.centre) <= reach &&
-        b.distance(a.centre) <= reach && look_alike(pair >> 32, static_cast<uint32_t>(pair))) {
-      sets.union_sets(pair >> 32, static_cast<uint32_t>(pair));
-    }
+    const auto a = static_cast<uint32_t>(pair >> 32);
+    const auto b = static_cast<uint32_t>(pair);
+    const bool a_larger = planes[a].count >= planes[b].count;
+    if (lies_on(planes[a_larger ? b : a], planes[a_larger ? a : b]) && look_alike(a, b)) sets.union_sets(a, b);
   }
   parallel_for(labels.size(), [&](size_t i) { labels[i] = sets.find_root(labels[i]); });
 }
