@@ -122,14 +122,15 @@ SegReps fit_reps(VoxelSums sums, Vec3 origin, float cell, bool coloured, size_t 
   if (coloured) fitted.colours = sums.mean_colours();
   sums = {};
   const size_t count = fitted.reps.size();
-  fitted.fits.resize(count);
-  fitted.lines.resize(count);
   // The reach of every so many representatives is enough for its median.
   constexpr size_t kReachSample = 8;
   std::vector<float> reach((count + kReachSample - 1) / kReachSample);
-  fitted.links.assign(count * SegReps::kLinks, kNoIndex);
   {
+    // Built before the results are allocated, as building takes more than keeping.
     const BucketGrid grid(fitted.reps);
+    fitted.fits.resize(count);
+    fitted.lines.resize(count);
+    fitted.links.assign(count * SegReps::kLinks, kNoIndex);
     parallel_chunks(grid.size(), kRepsPerTask, [&](Chunk chunk) {
       NeighbourhoodFitter fitter(grid, std::max<size_t>(max_neighbours, 1));
       for (size_t slot = chunk.begin; slot < chunk.end; ++slot) {
@@ -144,7 +145,9 @@ SegReps fit_reps(VoxelSums sums, Vec3 origin, float cell, bool coloured, size_t 
   }
   auto curvatures = parallel_map(count, [&](size_t i) { return fitted.fits[i].curvature; });
   fitted.median_curvature = quantile(curvatures, 0.5f);
+  curvatures = {};
   std::vector<float> residuals;
+  residuals.reserve(count);
   for (const LocalFit& fit : fitted.fits) {
     if (fit.curvature < 1) residuals.push_back(fit.residual);
   }
