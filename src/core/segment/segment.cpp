@@ -21,7 +21,7 @@ constexpr float kDegenerateShare = 0.6f;
 constexpr float kNoiseWidths = 3;
 // A neighbourhood with more than this share of its variance off its plane is no plane, and its scatter no noise.
 constexpr float kPlanarCurvature = 0.05f;
-// On a surface without noise, within this share of a neighbourhood's reach.
+// On a surface without noise, within this share of the typical neighbourhood's reach.
 constexpr float kLeastToleranceShare = 0.05f;
 // A representative on the plane joins it while its normal is nearer the plane's than a crossing plane's.
 const float kOnPlaneCosine = std::cos(to_radians(45.0f));
@@ -123,7 +123,9 @@ std::vector<uint32_t> grow_segments(const SegReps& reps, const GrowthLimits& lim
   parallel_sort(seeds);
 
   GrowingPlane plane;
-  enum class Join { No, OnPlane, Along };
+  // A representative that joins on the segment's plane, or on its line, extends it; one that joins along a bend
+  // extends it only where it is smooth itself.
+  enum class Join { No, Extends, Along };
   const auto joins = [&](uint32_t seed, uint32_t from, uint32_t to) {
     if (reps.lines[to] != reps.lines[seed]) return Join::No;
     if (!reps.colours.empty() && glm::distance(reps.colours[from], reps.colours[to]) > limits.colour_tol) {
@@ -133,13 +135,13 @@ std::vector<uint32_t> grow_segments(const SegReps& reps, const GrowthLimits& lim
                           std::abs(glm::dot(fits[seed].normal, fits[to].normal)) >= kSeedCosine;
     if (reps.lines[seed]) {
       const Vec3 step = normalize_or(reps.reps[to] - reps.reps[from], Vec3{});
-      return bends_on && std::abs(glm::dot(step, fits[from].normal)) >= kAlongLineCosine ? Join::OnPlane : Join::No;
+      return bends_on && std::abs(glm::dot(step, fits[from].normal)) >= kAlongLineCosine ? Join::Extends : Join::No;
     }
     const Plane& own = plane.plane();
     const float own_noise = fits[to].curvature <= kPlanarCurvature ? fits[to].residual : 0;
     const float tolerance = std::max(limits.plane_tolerance, kNoiseWidths * own_noise);
     if (own.distance(reps.reps[to]) <= tolerance && std::abs(glm::dot(own.normal, fits[to].normal)) >= kOnPlaneCosine) {
-      return Join::OnPlane;
+      return Join::Extends;
     }
     return bends_on ? Join::Along : Join::No;
   };
@@ -160,7 +162,7 @@ std::vector<uint32_t> grow_segments(const SegReps& reps, const GrowthLimits& lim
         if (join == Join::No) return;
         labels[to] = label;
         plane.add(reps.reps[to]);
-        if (join == Join::OnPlane || fits[to].curvature <= limits.max_curvature) front.push_back(to);
+        if (join == Join::Extends || fits[to].curvature <= limits.max_curvature) front.push_back(to);
       });
     }
     ++label;
