@@ -75,7 +75,7 @@ const Case kClassify("classify", "FILE MODEL", [](Arguments arguments, Meter& me
   Progress progress;
   const auto classes = meter.measure([&] {
     return classify_points(points, colours, segments.labels, segments.count, column_of(cloud, "intensity"), model,
-                           progress);
+                           UpAxis::Z, progress);
   });
   print_confusion(column_of(cloud, "classification"), classes.value(), model);
   return points.size();
