@@ -10,6 +10,7 @@
 #include "core/classify/ground_grid.h"
 #include "core/classify/point_features.h"
 #include "core/primitives/decompose.h"
+#include "core/scene/up_axis.h"
 #include "core/segment/normals.h"
 #include "core/segment/segment.h"
 #include "core/segment/size_stats.h"
@@ -34,6 +35,15 @@ Result<ClassModel> parse_model(std::string_view word) {
   if (word == "street") return ClassModel::StreetscapeDev;
   if (word == "powerline") return ClassModel::PowerlineDev;
   return fail("the model is one of indoor, aerial, street and powerline");
+}
+
+// The words for the choices of the Up axis, in their order.
+constexpr std::array<std::string_view, kUpAxisCount> kUpAxisWords = {"z", "y", "-y", "x", "-z"};
+
+Result<UpAxis> parse_up_axis(std::string_view word) {
+  const auto found = std::ranges::find(kUpAxisWords, word);
+  if (found == kUpAxisWords.end()) return fail("the up axis is one of z, y, -y, x and -z");
+  return static_cast<UpAxis>(found - kUpAxisWords.begin());
 }
 
 // How many points of each true class got each class; with `near_ground`, also how many of those it marks.
@@ -66,8 +76,10 @@ const Case kSegment("segment", "FILE", [](Arguments arguments, Meter& meter) -> 
   return points.size();
 });
 
-const Case kClassify("classify", "FILE MODEL", [](Arguments arguments, Meter& meter) -> Result<uint64_t> {
+// UP is the Up axis that the models which take the scene's up are given; the power-line model finds its own.
+const Case kClassify("classify", "FILE MODEL [UP]", [](Arguments arguments, Meter& meter) -> Result<uint64_t> {
   const ClassModel model = QEB_TRY(parse_model(arguments[1]));
+  const UpAxis up = arguments.size() > 2 ? QEB_TRY(parse_up_axis(arguments[2])) : UpAxis::Z;
   const PointCloud cloud = QEB_TRY(load_points(arguments[0]));
   const auto points = positions_of(cloud.points);
   const auto colours = colours_of(cloud.points);
@@ -76,7 +88,7 @@ const Case kClassify("classify", "FILE MODEL", [](Arguments arguments, Meter& me
 
   Progress progress;
   const auto classes = meter.measure([&] {
-    return classify_points(points, colours, segments.labels, segments.count, column_of(cloud, "intensity"), model,
+    return classify_points(points, colours, segments.labels, segments.count, column_of(cloud, "intensity"), model, up,
                            progress);
   });
   print_confusion(column_of(cloud, "classification"), classes.value(), model);

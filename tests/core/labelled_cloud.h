@@ -29,10 +29,10 @@ struct LabelledCloud {
 
   Segmentation segment() const { return segment_with_retry(positions_of(points), {}, kCoarseSegParams); }
 
-  Classes classify(ClassModel model, const Segmentation& segments = {}) const {
+  Classes classify(ClassModel model, const Segmentation& segments = {}, UpAxis up = UpAxis::Z) const {
     Progress progress;
     return classify_points(positions_of(points), colours_of(points), segments.labels, segments.count, intensities,
-                           model, progress)
+                           model, up, progress)
         .value();
   }
 

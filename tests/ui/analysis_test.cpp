@@ -77,6 +77,30 @@ TEST_F(Analyses, ClassifySegmentsFirstAndEveryModelIsReachable) {
   EXPECT_EQ(app.scene.colouring.overlay, LabelOverlay::Instances);
 }
 
+// A classification takes the Up axis that it started with, and a later change of the axis leaves its classes as they
+// are: the room is classified as a room stored Y up.
+TEST_F(Analyses, AClassificationKeepsTheUpAxisItRanWith) {
+  show_cloud(room_cloud());
+  run("Segment");
+  set_up_axis(app, UpAxis::Y);
+  {
+    const ScopedJobHold held;
+    ui.click("Classify");
+    set_up_axis(app, UpAxis::Z);
+  }
+  finish_jobs();
+  EXPECT_EQ(status(), "Classified 6 segments (Indoor) with Up axis \"Y up\".");
+  const auto classes = labels.class_labels;
+  const auto face_class = [&](size_t face) { return classes->at(face * kSide * kSide + kSide * kSide / 2); };
+  EXPECT_EQ(face_class(1), indoor_class::Floor) << "the face at y = 0";
+  EXPECT_EQ(face_class(4), indoor_class::Ceiling) << "the face at y = 3";
+  EXPECT_EQ(face_class(2), indoor_class::Wall) << "the face at z = 0";
+
+  set_up_axis(app, UpAxis::X);
+  ui.settle();
+  EXPECT_EQ(labels.class_labels, classes);
+}
+
 // A segmentation may leave ids that hold no points; the window counts only those that hold some.
 TEST_F(Analyses, TheInspectorTheResultRowAndTheStatusLineGiveOneSegmentCount) {
   show_cloud(room_cloud());

@@ -21,7 +21,8 @@ struct SegmentJobResult {
 
 struct ClassifyJobResult {
   ClassModel model;
-  PerPoint<uint8_t> classes;  // Either these or the instances.
+  UpAxis up_axis = UpAxis::Z;  // What the model was given as up, if it takes the scene's.
+  PerPoint<uint8_t> classes;   // Either these or the instances.
   PerPoint<uint32_t> instances;
   uint64_t instance_count = 0;
 };
@@ -50,6 +51,7 @@ struct ClassifyJob {
   PerPoint<uint32_t> segments;
   uint64_t seg_count;
   ClassModel model;
+  UpAxis up_axis;  // As it was when the job started.
   bool tiled;
 
   std::span<const float> intensities() const {
@@ -60,11 +62,11 @@ struct ClassifyJob {
 
   std::optional<ClassifyJobResult> classify(Progress& progress) const {
     auto classes = tiled ? classify_tiled(points.store->points.slice(), points.store->bounds(), *segments,
-                                          intensities(), model, tile_settings(), progress)
+                                          intensities(), model, up_axis, tile_settings(), progress)
                          : classify_points(points.positions(), points.colours(), *segments, seg_count, intensities(),
-                                           model, progress);
+                                           model, up_axis, progress);
     if (!classes) return std::nullopt;
-    return ClassifyJobResult{.model = model, .classes = share(*std::move(classes))};
+    return ClassifyJobResult{.model = model, .up_axis = up_axis, .classes = share(*std::move(classes))};
   }
 
   std::optional<ClassifyJobResult> find_instances(Progress& progress) const {
@@ -99,8 +101,13 @@ void show_classes(App& app, const ClassifyJobResult& result) {
   rebuild_review_grid(app);
   if (auto& overlay = app.scene.colouring.overlay; overlay != LabelOverlay::Primitives) overlay = LabelOverlay::Classes;
   recolour_points(app);
-  app.messages.status("Classified {} ({}).", format_count(labels.segments_holding_points(), "segment"),
-                      model_info(result.model).display_name);
+  const ClassModelInfo& model = model_info(result.model);
+  // The Up axis may have changed since; the classes are of the one that the model took.
+  const std::string up = model.takes_scene_up && result.up_axis != UpAxis::Z
+                             ? fmt::format(" with Up axis \"{}\"", at(kUpAxisNames, std::to_underlying(result.up_axis)))
+                             : "";
+  app.messages.status("Classified {} ({}){}.", format_count(labels.segments_holding_points(), "segment"),
+                      model.display_name, up);
 }
 
 void show_instances(App& app, const ClassifyJobResult& result) {
@@ -163,8 +170,12 @@ void start_analyze(App& app, AnalyzeMode mode) {
     return app.messages.status("The segmentation does not match this cloud; segment it again.");
   }
 
-  const ClassifyJob job{PrimaryPoints(scene), labels.segment_labels, labels.seg_count, app.settings.class_variant,
-                        analyses_in_tiles(app)};
+  const ClassifyJob job{.points = PrimaryPoints(scene),
+                        .segments = labels.segment_labels,
+                        .seg_count = labels.seg_count,
+                        .model = app.settings.class_variant,
+                        .up_axis = scene.up_axis,
+                        .tiled = analyses_in_tiles(app)};
   if (mode == AnalyzeMode::Classes) {
     scene.jobs.analysis_label = "Classifying";
     scene.jobs.classification.start("qeb-classify", [job](Progress& progress) { return job.classify(progress); });

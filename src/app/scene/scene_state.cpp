@@ -32,13 +32,6 @@ std::optional<size_t> SceneState::layer_index(uint64_t id) const {
   return found == comparison_layers.end() ? std::nullopt : std::optional(found - comparison_layers.begin());
 }
 
-Bounds SceneState::display_bounds() const {
-  Bounds bounds;
-  if (scene_bounds.empty()) return bounds;
-  // The rotations only swap and negate axes, so opposite corners stay opposite.
-  bounds.add(to_display(up_axis, scene_bounds.min));
-  bounds.add(to_display(up_axis, scene_bounds.max));
-  return bounds;
-}
+Bounds SceneState::display_bounds() const { return to_display(up_axis, scene_bounds); }
 
 }  // namespace qeb

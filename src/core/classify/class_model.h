@@ -11,14 +11,15 @@ struct ClassModelInfo {
   std::string_view key;  // As stored in preferences and projects.
   std::string_view display_name;
   TaxonomyTemplate class_template;  // Whose ids the model writes.
+  bool takes_scene_up;              // Else it finds the up axis in the points.
 };
 
 inline constexpr std::array<ClassModelInfo, 5> kClassModels{{
-    {ClassModel::Indoor, "indoor", "Indoor", TaxonomyTemplate::Indoor},
-    {ClassModel::Powerline, "powerline", "Powerlines (legacy)", TaxonomyTemplate::Powerlines},
-    {ClassModel::PowerlineDev, "powerline-dev", "Powerlines", TaxonomyTemplate::Powerlines},
-    {ClassModel::OutdoorLidar, "outdoor-lidar", "Outdoor (LiDAR)", TaxonomyTemplate::Outdoor},
-    {ClassModel::StreetscapeDev, "streetscape-dev", "Streetscape (Dev)", TaxonomyTemplate::Streetscape},
+    {ClassModel::Indoor, "indoor", "Indoor", TaxonomyTemplate::Indoor, true},
+    {ClassModel::Powerline, "powerline", "Powerlines (legacy)", TaxonomyTemplate::Powerlines, false},
+    {ClassModel::PowerlineDev, "powerline-dev", "Powerlines", TaxonomyTemplate::Powerlines, false},
+    {ClassModel::OutdoorLidar, "outdoor-lidar", "Outdoor (LiDAR)", TaxonomyTemplate::Outdoor, true},
+    {ClassModel::StreetscapeDev, "streetscape-dev", "Streetscape (Dev)", TaxonomyTemplate::Streetscape, true},
 }};
 
 inline const ClassModelInfo& model_info(ClassModel model) { return at(kClassModels, std::to_underlying(model)); }

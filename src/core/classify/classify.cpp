@@ -11,9 +11,18 @@ namespace qeb {
 
 std::optional<Classes> classify_points(Positions points, std::span<const Vec3> colours,
                                        std::span<const uint32_t> labels, size_t seg_count,
-                                       std::span<const float> intensities, ClassModel model, Progress& progress) {
+                                       std::span<const float> intensities, ClassModel model, UpAxis up,
+                                       Progress& progress) {
   if (progress.cancelled()) return std::nullopt;
   const auto detected_up = [&] { return detect_up_axis(points, colours, labels, seg_count); };
+  // Those that take the scene's up see it in the display frame, whose Z is up. Its axes only trade places and signs
+  // with those of the data, so nothing is rounded, and every grid of a model lies over the scene as it lies over the
+  // same scene stored Z up.
+  std::vector<Vec3> shown;
+  if (model_info(model).takes_scene_up && up != UpAxis::Z) {
+    shown = to_display(up, points);
+    points = shown;
+  }
   Classes classes;
   switch (model) {
     case ClassModel::PowerlineDev:

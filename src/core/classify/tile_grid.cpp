@@ -13,22 +13,24 @@ struct TileBuckets {
   IndexLists members;
 };
 
-TileBuckets bucket_points(Points points, const TileGrid& grid) {
+TileBuckets bucket_points(Points points, UpAxis up, const TileGrid& grid) {
   CellPartition partition = partition_by_key(points.size(), [&](size_t i) {
-    return is_finite(points[i].pos) ? std::optional(CellKey(grid.tile_at(points[i].pos), 0)) : std::nullopt;
+    const Vec3 p = to_display(up, points[i].pos);
+    return is_finite(p) ? std::optional(CellKey(grid.tile_at(p), 0)) : std::nullopt;
   });
   IndexLists members = group_indices(partition.cell_of, partition.cells.size());
   return {std::move(partition.cells), std::move(members)};
 }
 
-TilePoints gather_tile(Points points, const TileGrid& grid, const TileBuckets& buckets, CellKey tile, double halo) {
+TilePoints gather_tile(Points points, UpAxis up, const TileGrid& grid, const TileBuckets& buckets, CellKey tile,
+                       double halo) {
   const auto core = buckets.members[*buckets.tiles.find(tile)];
   TilePoints gathered{.indices = {core.begin(), core.end()}, .core_count = core.size()};
 
   const DVec2 low = grid.origin + DVec2(tile) * grid.tile_size - halo;
   const DVec2 high = grid.origin + (DVec2(tile) + 1.0) * grid.tile_size + halo;
   const auto in_halo = [&](uint32_t i) {
-    const Vec3 p = points[i].pos;
+    const Vec3 p = to_display(up, points[i].pos);
     return low.x <= p.x && p.x < high.x && low.y <= p.y && p.y < high.y;
   };
   const IVec2 first = grid.tile_at(low);
@@ -41,7 +43,8 @@ TilePoints gather_tile(Points points, const TileGrid& grid, const TileBuckets& b
     }
   }
   std::sort(gathered.indices.begin() + gathered.core_count, gathered.indices.end());
-  gathered.positions = parallel_map(gathered.indices.size(), [&](size_t k) { return points[gathered.indices[k]].pos; });
+  gathered.positions =
+      parallel_map(gathered.indices.size(), [&](size_t k) { return to_display(up, points[gathered.indices[k]].pos); });
   return gathered;
 }
 
@@ -71,16 +74,16 @@ TileGrid plan_tiles(const Bounds& bounds, size_t point_count, uint64_t target_re
   return {bounds.min, extent / DVec2(counts), counts};
 }
 
-bool for_each_tile(Points points, Bounds bounds, uint64_t target_reps, const TileSettings& settings, Progress& progress,
-                   FunctionRef<void(const TilePoints&)> visit) {
+bool for_each_tile(Points points, Bounds bounds, UpAxis up, uint64_t target_reps, const TileSettings& settings,
+                   Progress& progress, FunctionRef<void(const TilePoints&)> visit) {
   if (!bounds.finite()) bounds = bounds_of(points);
-  const TileGrid grid = plan_tiles(bounds, points.size(), target_reps, settings);
-  const TileBuckets buckets = bucket_points(points, grid);
+  const TileGrid grid = plan_tiles(to_display(up, bounds), points.size(), target_reps, settings);
+  const TileBuckets buckets = bucket_points(points, up, grid);
   std::vector tiles(buckets.tiles.keys().begin(), buckets.tiles.keys().end());
   std::ranges::sort(tiles, {}, [](CellKey tile) { return std::pair(tile.y, tile.x); });
 
   for (size_t i = 0; i < tiles.size() && !progress.cancelled(); ++i) {
-    visit(gather_tile(points, grid, buckets, tiles[i], settings.halo));
+    visit(gather_tile(points, up, grid, buckets, tiles[i], settings.halo));
     progress.set_fraction(static_cast<float>(i + 1) / tiles.size());
   }
   return !progress.cancelled();

@@ -1,9 +1,10 @@
 #pragma once
 
-// Cuts a large cloud into rectangles in X and Y, each taken together with a margin (the halo) of its neighbours.
+// Cuts a large cloud into rectangles of its plan, each taken together with a margin (the halo) of its neighbours.
 
 #include "base/progress.h"
 #include "core/grid/cell_index.h"
+#include "core/scene/up_axis.h"
 #include "core/store/point.h"
 
 namespace qeb {
@@ -36,9 +37,10 @@ struct TilePoints {
   size_t core_count = 0;
 };
 
-// Visits, row by row, the tiles that have points of their own; a point that is not finite is in none. Bounds that are
-// not finite are taken from the points. Returns false if cancelled.
-bool for_each_tile(Points points, Bounds bounds, uint64_t target_reps, const TileSettings& settings, Progress& progress,
-                   FunctionRef<void(const TilePoints&)> visit);
+// Visits, row by row, the tiles that have points of their own; a point that is not finite is in none. The tiles cut
+// the plan of the display frame of `up`, in which the positions of a tile are given. Bounds that are not finite are
+// taken from the points. Returns false if cancelled.
+bool for_each_tile(Points points, Bounds bounds, UpAxis up, uint64_t target_reps, const TileSettings& settings,
+                   Progress& progress, FunctionRef<void(const TilePoints&)> visit);
 
 }  // namespace qeb

@@ -46,7 +46,7 @@ std::optional<Segmentation> segment_tiled(Points points, const Bounds& bounds, c
   std::vector<uint32_t> labels(points.size(), kNoIndex);
   UnionFind ids = union_find_new(0);
   const bool completed = for_each_tile(
-      points, bounds, params.target_reps, settings, progress,
+      points, bounds, UpAxis::Z, params.target_reps, settings, progress,
       [&](const TilePoints& tile) { stitch_tile(tile, segment_with_retry(tile.positions, {}, params), ids, labels); });
   if (!completed) return std::nullopt;
 
@@ -59,7 +59,7 @@ std::optional<Segmentation> segment_tiled(Points points, const Bounds& bounds, c
 }
 
 std::optional<Classes> classify_tiled(Points points, const Bounds& bounds, std::span<const uint32_t> labels,
-                                      std::span<const float> intensities, ClassModel model,
+                                      std::span<const float> intensities, ClassModel model, UpAxis up,
                                       const TileSettings& settings, Progress& progress) {
   Classes classes(points.size(), template_info(model_info(model).class_template).catch_all);
   const auto classify_tile = [&](const TilePoints& tile) {
@@ -67,12 +67,17 @@ std::optional<Classes> classify_tiled(Points points, const Bounds& bounds, std::
     const size_t local_count = make_dense(local_labels);
     const std::vector grey(tile.positions.size(), Vec3(0.5f));
     Progress unwatched;
+    // The positions of a tile are in the display frame already.
     const auto local = classify_points(tile.positions, grey, local_labels, local_count,
-                                       values_in_tile(tile, intensities), model, unwatched)
+                                       values_in_tile(tile, intensities), model, UpAxis::Z, unwatched)
                            .value();
     for (size_t k = 0; k < tile.core_count; ++k) classes[tile.indices[k]] = at(local, k);
   };
-  if (!for_each_tile(points, bounds, kClassifiedRepsPerTile, settings, progress, classify_tile)) return std::nullopt;
+  // The power-line models find their own up in the points as they are.
+  const UpAxis plan = model_info(model).takes_scene_up ? up : UpAxis::Z;
+  if (!for_each_tile(points, bounds, plan, kClassifiedRepsPerTile, settings, progress, classify_tile)) {
+    return std::nullopt;
+  }
   progress.set_fraction(1);
   return classes;
 }

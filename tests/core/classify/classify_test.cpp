@@ -16,7 +16,7 @@ namespace {
 std::optional<Classes> classify(Positions points, ClassModel model, Progress& progress) {
   const Segmentation segments = segment_with_retry(points, {}, kCoarseSegParams);
   return classify_points(points, std::vector<Vec3>(points.size()), segments.labels, segments.count, {}, model,
-                         progress);
+                         UpAxis::Z, progress);
 }
 
 TEST(Classify, TheIndoorModelFindsTheShellOfTheDemoRoom) {
@@ -61,6 +61,30 @@ TEST(Classify, EveryModelCopesWithOddCloudsAndRepeatsOnOneThread) {
   }
 }
 
+// A scene stored with another axis up, and classified with that Up axis, is the scene itself to the models that take
+// the scene's up.
+TEST(Classify, ACopyStoredWithAnotherAxisUpGetsTheClassesOfTheScene) {
+  using enum UpAxis;
+  const std::tuple<DemoScene, ClassModel, Vec2, Vec2, std::vector<UpAxis>> cases[] = {
+      {DemoScene::IndoorRoom, ClassModel::Indoor, Vec2(-kInfinity), Vec2(kInfinity), {Y, NegativeY, X, NegativeZ}},
+      {DemoScene::TerrainCity, ClassModel::OutdoorLidar, {-120, 0}, {0, 80}, {Y, NegativeZ}},
+      {DemoScene::Streetscape, ClassModel::StreetscapeDev, {-51, -10}, {-33, 10}, {NegativeY, X}},
+  };
+  for (const auto& [scene, model, low, high, axes] : cases) {
+    const test::LabelledCloud upright(generate_demo_cloud(scene), low, high);
+    const Classes classes = upright.classify(model);
+    for (const UpAxis up : axes) {
+      test::LabelledCloud stored = upright;
+      for (PackedPoint& point : stored.points) point.pos = to_data(up, point.pos);
+      const Classes got = stored.classify(model, {}, up);
+      ASSERT_EQ(got.size(), classes.size());
+      size_t differ = 0;
+      for (size_t i = 0; i < got.size(); ++i) differ += got[i] != classes[i];
+      EXPECT_EQ(differ, 0u) << model_info(model).key << " with up axis " << static_cast<int>(up);
+    }
+  }
+}
+
 TEST(UpAxis, FollowsTheDominantFloorWhicheverWayTheSceneLies) {
   test::Shapes shapes{0.2f};
   std::vector<uint32_t> labels(shapes.level({}, {10, 10}).points.size(), 0);
@@ -74,9 +98,16 @@ TEST(UpAxis, FollowsTheDominantFloorWhicheverWayTheSceneLies) {
     EXPECT_EQ(detect_up_axis(points, colours, labels, 3), up);
 
     Progress progress;
-    const Classes legacy = classify_points(points, colours, labels, 3, {}, ClassModel::Powerline, progress).value();
+    const auto classified = [&](ClassModel model, UpAxis given) {
+      return classify_points(points, colours, labels, 3, {}, model, given, progress).value();
+    };
+    const Classes legacy = classified(ClassModel::Powerline, UpAxis::Z);
     EXPECT_EQ(legacy.front(), powerline_class::Ground);
     EXPECT_EQ(legacy.back(), powerline_class::Other);
+    // The scene's Up axis is no business of theirs.
+    for (const ClassModel model : {ClassModel::Powerline, ClassModel::PowerlineDev}) {
+      EXPECT_EQ(classified(model, UpAxis::X), classified(model, UpAxis::Z));
+    }
   }
   EXPECT_EQ(detect_up_axis({}, {}, {}, 0), Vec3(1, 0, 0));
 }

@@ -30,7 +30,7 @@ TEST(Tiles, EveryFinitePointHasOneCoreWhateverTheBounds) {
   for (const Bounds& bounds : {tight, bounds_of(points), Bounds{}, Bounds{Vec3(-3e38f), Vec3(3e38f)}}) {
     std::vector<int> cores(points.size());
     Progress progress;
-    for_each_tile(points, bounds, 1'500'000, {.points_per_tile = 400, .halo = 0.5f}, progress,
+    for_each_tile(points, bounds, UpAxis::Z, 1'500'000, {.points_per_tile = 400, .halo = 0.5f}, progress,
                   [&](const TilePoints& tile) {
                     for (size_t k = 0; k < tile.core_count; ++k) ++cores[tile.indices[k]];
                   });
@@ -51,7 +51,8 @@ TEST(Tiled, SegmentsAreStitchedAcrossBorders) {
 
   progress.cancel = true;
   EXPECT_FALSE(segment_tiled(points, bounds_of(points), {}, settings, progress));
-  EXPECT_FALSE(classify_tiled(points, bounds_of(points), planes.labels, {}, ClassModel::Indoor, settings, progress));
+  EXPECT_FALSE(
+      classify_tiled(points, bounds_of(points), planes.labels, {}, ClassModel::Indoor, UpAxis::Z, settings, progress));
 }
 
 TEST(Tiled, ClassesAgreeWithAWholeRun) {
@@ -63,10 +64,27 @@ TEST(Tiled, ClassesAgreeWithAWholeRun) {
   for (const ClassModel model : {ClassModel::PowerlineDev, ClassModel::OutdoorLidar}) {
     const Classes whole = corridor.classify(model, corridor.segment());
     const Classes tiled =
-        classify_tiled(corridor.points, bounds, stitched.labels, {}, model, settings, progress).value();
+        classify_tiled(corridor.points, bounds, stitched.labels, {}, model, UpAxis::Z, settings, progress).value();
     size_t agreed = 0;
     for (size_t i = 0; i < whole.size(); ++i) agreed += whole[i] == tiled[i];
     EXPECT_GE(agreed, 0.95 * whole.size()) << model_info(model).key;
+  }
+}
+
+// The plan that is cut into tiles is that of the display frame, so that a copy stored with another axis up is tiled and
+// classified as the scene itself.
+TEST(Tiled, TheTilesCutThePlanOfTheUpAxis) {
+  const test::LabelledCloud room(generate_demo_cloud(DemoScene::IndoorRoom));
+  const TileSettings settings{.points_per_tile = room.points.size() / 3, .halo = 0.5f};
+  Progress progress;
+  const auto tiled = [&](Points points, UpAxis up) {
+    return classify_tiled(points, bounds_of(points), {}, {}, ClassModel::Indoor, up, settings, progress).value();
+  };
+  const Classes upright = tiled(room.points, UpAxis::Z);
+  for (const UpAxis up : {UpAxis::Y, UpAxis::X, UpAxis::NegativeZ}) {
+    std::vector<PackedPoint> stored = room.points;
+    for (PackedPoint& point : stored) point.pos = to_data(up, point.pos);
+    EXPECT_EQ(tiled(stored, up), upright) << "up axis " << static_cast<int>(up);
   }
 }
 

@@ -1,5 +1,8 @@
+#include <bit>
+
 #include "core/lod/build.h"
 #include "core/scene/placement.h"
+#include "core/scene/up_axis.h"
 #include "core/scene/voxel_set.h"
 #include "support/clouds.h"
 
@@ -35,6 +38,24 @@ TEST(Placement, PlacedNodesAndBoundsStillEncloseTheirPoints) {
     }
   }
   EXPECT_EQ(enlarged.size(), placed.bounds().size());
+}
+
+// Each choice is a turn of the axes: there and back is exact to the bit, zeros keep their sign, and the matrix and the
+// up direction agree with it.
+TEST(UpAxisChoice, TurnsTheDataAndBackWithoutRounding) {
+  using Bits = std::array<uint32_t, 3>;
+  const Vec3 p(0.1f, -0.0f, 3e38f);
+  for (size_t index = 0; index < kUpAxisCount; ++index) {
+    const auto axis = static_cast<UpAxis>(index);
+    SCOPED_TRACE(index);
+    const Vec3 shown = to_display(axis, p);
+    EXPECT_EQ(std::bit_cast<Bits>(to_data(axis, shown)), std::bit_cast<Bits>(p));
+    EXPECT_EQ(up_axis_rotation(axis) * Vec3(1, 2, 3), to_display(axis, Vec3(1, 2, 3)));
+    EXPECT_EQ(to_display(axis, up_direction(axis)), Vec3(0, 0, 1));
+    EXPECT_TRUE(to_display(axis, Bounds{}).empty());
+    const Bounds box = to_display(axis, Bounds{{-1, 2, 5}, {1, 3, 7}});
+    EXPECT_EQ(box.size(), glm::abs(to_display(axis, Vec3(2, 1, 2))));
+  }
 }
 
 TEST(Voxels, AverageColoursAndDropHiddenFaces) {
