@@ -7,6 +7,7 @@
 #include "base/display.h"
 #include "core/lod/build.h"
 #include "core/lod/sample.h"
+#include "core/scene/up_axis.h"
 #include "core/store/memory_guard.h"
 
 namespace qeb {
@@ -43,7 +44,8 @@ Status replace_by_subset(App& app) {
 bool analyses_in_tiles(const App& app) {
   const auto& store = app.scene.store;
   if (!store || !app.settings.tiled_analysis) return false;
-  const DVec3 size = glm::max(store->bounds().size(), Vec3(0));
+  // The plan is the one that the Up axis makes level, as in the tiles that the classification cuts.
+  const DVec3 size = glm::max(to_display(app.scene.up_axis, store->bounds()).size(), Vec3(0));
   const bool is_wide = std::sqrt(size.x * size.y / kRepresentativeBudget) > kCoarsestUsefulSpacing;
   return store->point_count > (is_wide ? kMinTiledPoints : kAnalysisSubsetPoints);
 }

@@ -6,7 +6,8 @@
 
 namespace qeb {
 
-// Whether segmentation and classification of the scene run in tiles.
+// Whether segmentation and classification of the scene run in tiles: a wide plan, seen with the scene's Up axis, or a
+// great many points.
 bool analyses_in_tiles(const App& app);
 
 // True if the analysis may go ahead on the cloud as it is. Otherwise the user is asked whether to thin the cloud, and
