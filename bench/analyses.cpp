@@ -13,6 +13,7 @@
 #include "core/scene/up_axis.h"
 #include "core/segment/normals.h"
 #include "core/segment/segment.h"
+#include "core/segment/size_stats.h"
 #include "core/segment/up_frame.h"
 #include "core/sgraph/build.h"
 #include "core/sgraph/descriptors.h"
@@ -70,7 +71,8 @@ const Case kNormals("normals", "FILE", [](Arguments arguments, Meter& meter) -> 
 const Case kSegment("segment", "FILE", [](Arguments arguments, Meter& meter) -> Result<uint64_t> {
   const auto points = positions_of(QEB_TRY(load_points(arguments[0])).points);
   const Segmentation segments = meter.measure([&] { return segment_with_retry(points, {}, kCoarseSegParams); });
-  fmt::print("segments={} largest_share={:.3f}\n", segments.count, segments.largest_share);
+  fmt::print("segments={} median_points={} largest_share={:.3f}\n", segments.count,
+             segment_size_stats(segments.labels, segments.count).median, segments.largest_share);
   return points.size();
 });
 

@@ -71,7 +71,10 @@ RuleVerdict segment_rule_class(const SegmentSummary& summary) {
   const bool level = p90.height_range < 0.4f && mean.planarity > 0.3f && mean.verticality < 0.25f;
   if (level && p90.height_above_ground < 0.6f) return {Ground};
 
-  const bool thin = p90.linearity > 0.85f && mean.linearity_wide > 0.6f;
+  // A whole wire is thin by its wide neighbourhoods, since its near ones mostly hold too few points to have a shape;
+  // a short piece of one may show it in its near ones.
+  const bool thin =
+      (p90.linearity > 0.85f && mean.linearity_wide > 0.6f) || (mean.linearity_wide > 0.85f && mean.planarity < 0.3f);
   const bool strung = p90.height_above_ground > 2 && p90.direction_verticality < 0.4f && p90.height_range < 0.6f;
   if (thin && strung) return {Pole, 1};
   if (thin && summary.vertical_extent > 3 && p90.direction_verticality > 0.6f) return {Pole};

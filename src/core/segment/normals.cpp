@@ -165,31 +165,36 @@ class NormalBlender {
 
 }  // namespace
 
-LocalFit local_normal(const VoxelGrid& grid, GridPoint centre, float radius, size_t max_neighbours) {
+LocalFit fit_offsets(std::span<const Vec3> offsets, float radius) {
   constexpr size_t kUsualSize = 32;
   constexpr float kPlaneThicknessPerRadius = 0.18f;
 
-  absl::InlinedVector<Vec3, kUsualSize> storage(std::min(max_neighbours, grid.point_count()) + 1);
-  const std::span<Vec3> offsets = grid.gather_neighbourhood(centre, radius, storage);
   if (offsets.size() < kMinFitPoints) return {};
-
   absl::InlinedVector<float, kUsualSize> weights(offsets.size());
   const float falloff = -2 / (radius * radius);
-  for (size_t i = 0; i < offsets.size(); ++i) {
-    offsets[i] -= centre.pos;
-    weights[i] = std::exp(falloff * length_squared(offsets[i]));
-  }
+  for (size_t i = 0; i < offsets.size(); ++i) weights[i] = std::exp(falloff * length_squared(offsets[i]));
   const Vec3 first_normal = weighted_axes(offsets, weights).normal();
 
   const Vec3 per_thickness = first_normal / (kPlaneThicknessPerRadius * radius);
+  float total = 0;
   for (size_t i = 0; i < offsets.size(); ++i) {
     const float off_plane = glm::dot(per_thickness, offsets[i]);
     weights[i] *= std::exp(-off_plane * off_plane);
+    total += weights[i];
   }
   const PrincipalAxes axes = weighted_axes(offsets, weights);
   const float spread = axes.values[0] + axes.values[1] + axes.values[2];
   if (!std::isfinite(spread)) return {};
-  return {axes.normal(), spread > 1e-12f ? std::max(axes.values[0], 0.0f) / spread : 0};
+  const float least = std::max(axes.values[0], 0.0f);
+  return {axes.normal(), spread > 1e-12f ? least / spread : 0, std::sqrt(least / total)};
+}
+
+LocalFit local_normal(const VoxelGrid& grid, GridPoint centre, float radius, size_t max_neighbours) {
+  constexpr size_t kUsualSize = 32;
+  absl::InlinedVector<Vec3, kUsualSize> storage(std::min(max_neighbours, grid.point_count()) + 1);
+  const std::span<Vec3> offsets = grid.gather_neighbourhood(centre, radius, storage);
+  for (Vec3& offset : offsets) offset -= centre.pos;
+  return fit_offsets(offsets, radius);
 }
 
 std::vector<Vec3> estimate_normals(Positions points, size_t target_reps) {

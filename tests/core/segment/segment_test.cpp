@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "core/grid/index_lists.h"
 #include "core/segment/seg_reps.h"
 #include "core/shapes.h"
 #include "support/support.h"
@@ -35,6 +36,32 @@ TEST(Segment, ARoomFallsIntoItsSixFacesOnAnyNumberOfThreads) {
   with_worker_count(1, [&] { EXPECT_TRUE(segment_with_retry(points, {}, kSmallScene).labels == room.labels); });
 }
 
+// The rings that a scanner 1.5 m above a floor lays on it, a degree of elevation apart and with a point every half
+// degree along them, out to 5.6 m, with 1 cm of noise along the rays: there the rings lie eight times further apart
+// than the points on them, and each ring alone is a line.
+std::vector<Vec3> ringed_floor() {
+  test::Random random;
+  std::vector<Vec3> points;
+  for (float elevation = -70; elevation <= -15; elevation += 1) {
+    for (float azimuth = 0; azimuth < 360; azimuth += 0.5f) {
+      const float down = to_radians(elevation);
+      const Vec3 ray(std::cos(down) * std::cos(to_radians(azimuth)), std::cos(down) * std::sin(to_radians(azimuth)),
+                     std::sin(down));
+      points.push_back(Vec3(0, 0, 1.5f) + (1.5f / -ray.z + random.normal(0.01f)) * ray);
+    }
+  }
+  return points;
+}
+
+TEST(Segment, AFloorInRingsIsOneSegmentAndNotCrumbs) {
+  const std::vector<Vec3> points = ringed_floor();
+  for (const SegParams& params : {kCoarseSegParams, kFineSegParams}) {
+    const Segmentation floor = segment_with_retry(points, {}, params);
+    const std::vector<uint32_t> sizes = count_labels(floor.labels, floor.count);
+    EXPECT_GE(std::ranges::max(sizes), 0.97 * points.size()) << floor.count << " segments";
+  }
+}
+
 TEST(Segment, DegenerateCloudsGiveOneSegment) {
   EXPECT_EQ(segment_with_retry({}, {}, {}).count, 0u);
   for (const std::vector<Vec3>& points : {std::vector<Vec3>(1), std::vector(50, Vec3(7)), std::vector(3, Vec3(kNan))}) {
@@ -52,18 +79,21 @@ TEST(Segment, GrowthStopsSeventyDegreesFromTheSeed) {
   EXPECT_LT(segmentation.largest_share, 0.8f);
 }
 
+// Where one segment dominates, the fixed thresholds of the retry replace it only if they break it up into more
+// segments. On a plane and on a noisy bend they do not, since noise no longer parts a surface.
 TEST(Segment, TheRetryIsKeptOnlyIfItBreaksUpADominantSegment) {
-  test::Random random;
   const SegParams params{.min_segment_reps = 1, .curvature = 0.01f};
   const SegParams tighter{.min_segment_reps = 1, .angle_deg = 9, .curvature = 0.01f, .adaptive = false};
-  for (const float noise : {0.0f, 0.007f}) {
-    auto points = test::Shapes{0.02f}.level({}, {4, 2}).points;
-    for (Vec3& point : points) point.z = noise * random.normal();
+  test::Random random;
+  const auto plane = test::Shapes{0.02f}.level({}, {4, 2}).points;
+  auto bend = test::Shapes{0.02f}.tube({}, {2, 0, 0}, 0.6f, 0, 1).points;
+  for (Vec3& point : bend) point += random.normal(0.007f) * glm::normalize(Vec3(0, point.y, point.z));
+  for (const auto& points : {plane, bend}) {
     const Segmentation first = segment_points_plain(points, params);
     const Segmentation second = segment_points_plain(points, tighter);
     ASSERT_GE(first.largest_share, 0.6f);
-    ASSERT_EQ(second.largest_share < first.largest_share && second.count > first.count, noise > 0);
-    EXPECT_TRUE(segment_with_retry(points, {}, params).labels == (noise > 0 ? second : first).labels);
+    ASSERT_FALSE(second.largest_share < first.largest_share && second.count > first.count);
+    EXPECT_TRUE(segment_with_retry(points, {}, params).labels == first.labels);
   }
 }
 
