@@ -7,6 +7,7 @@
 #include "core/classify/segment_rules.h"
 #include "core/classify/up_axis.h"
 #include "core/labelled_cloud.h"
+#include "core/scanned_interior.h"
 #include "core/shapes.h"
 #include "support/support.h"
 
@@ -26,6 +27,30 @@ TEST(Classify, TheIndoorModelFindsTheShellOfTheDemoRoom) {
   EXPECT_GE(room.found(classes, {Floor}, {Floor}), 0.98);
   EXPECT_GE(room.found(classes, {Ceiling}, {Ceiling}), 0.98);
   EXPECT_GE(room.found(classes, {Wall}, {Wall}), 0.93);
+}
+
+// Scanned from one station, the far floor and walls are sparse rings and profiles, not the dense surfaces of the demo
+// room; the indoor model still finds them, and calls hardly any of them a table.
+TEST(Classify, TheIndoorModelFindsTheShellOfAScannedRoom) {
+  using namespace indoor_class;
+  using test::Surface;
+  const std::pair<const char*, test::Scan> scans[] = {{"hall", test::scanned_hall()},
+                                                      {"L-shaped room", test::scanned_l_room()}};
+  for (const auto& [room, scan] : scans) {
+    SCOPED_TRACE(room);
+    const Classes classes = classify_indoor(scan.points, std::vector<Vec3>(scan.points.size()), kZUp);
+    EXPECT_GE(scan.share(classes, Surface::Floor, {Floor}), 0.9);
+    EXPECT_GE(scan.share(classes, Surface::Ceiling, {Ceiling}), 0.9);
+    EXPECT_GE(scan.share(classes, Surface::Wall, {Wall}), 0.9);
+    double tables = 0;
+    double shell = 0;
+    for (const Surface surface : {Surface::Floor, Surface::Ceiling, Surface::Wall}) {
+      const auto points = static_cast<double>(std::ranges::count(scan.surfaces, surface));
+      tables += points * scan.share(classes, surface, {Table});
+      shell += points;
+    }
+    EXPECT_LE(tables / shell, 0.05) << "of the floor, ceiling and walls called Table";
+  }
 }
 
 TEST(Classify, TheAerialModelTellsTreesFromBuildingsInTheDemoCity) {

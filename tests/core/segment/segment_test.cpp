@@ -3,6 +3,7 @@
 #include <set>
 
 #include "core/grid/index_lists.h"
+#include "core/scanned_interior.h"
 #include "core/segment/seg_reps.h"
 #include "core/shapes.h"
 #include "support/support.h"
@@ -59,6 +60,47 @@ TEST(Segment, AFloorInRingsIsOneSegmentAndNotCrumbs) {
     const Segmentation floor = segment_with_retry(points, {}, params);
     const std::vector<uint32_t> sizes = count_labels(floor.labels, floor.count);
     EXPECT_GE(std::ranges::max(sizes), 0.97 * points.size()) << floor.count << " segments";
+  }
+}
+
+// A scan of a room falls into its planes with either preset: most of the floor, the ceiling and each wall in one
+// segment, a different one for each, and hardly any points left in crumbs, though the rings on the floor lie further
+// apart at range than any fixed neighbourhood and the points on them are noisy.
+TEST(Segment, AScannedRoomFallsIntoItsPlanes) {
+  constexpr double kMostOfAPlane = 0.9;
+  constexpr uint32_t kCrumbPoints = 30;
+  constexpr double kMostInCrumbs = 0.05;
+  const std::pair<const char*, test::Scan> scans[] = {{"hall", test::scanned_hall()},
+                                                      {"L-shaped room", test::scanned_l_room()}};
+  constexpr std::pair<test::Surface, const char*> kPlanes[] = {
+      {test::Surface::Floor, "floor"}, {test::Surface::Ceiling, "ceiling"}, {test::Surface::Wall, "wall"}};
+  for (const auto& [room, scan] : scans) {
+    for (const auto& [preset, params] : {std::pair("coarse", kCoarseSegParams), {"fine", kFineSegParams}}) {
+      SCOPED_TRACE(fmt::format("{}, {} preset", room, preset));
+      const Segmentation segments = segment_with_retry(scan.points, {}, params);
+      std::set<uint32_t> dominant;
+      size_t planes = 0;
+      for (const auto& [surface, name] : kPlanes) {
+        for (const uint32_t face : scan.faces_of(surface)) {
+          std::vector<uint32_t> on_face;
+          for (size_t i = 0; i < scan.points.size(); ++i) {
+            if (scan.faces[i] == face) on_face.push_back(segments.labels[i]);
+          }
+          const std::vector<uint32_t> sizes = count_labels(on_face, segments.count);
+          const auto largest = std::ranges::max_element(sizes);
+          EXPECT_GE(static_cast<double>(*largest) / on_face.size(), kMostOfAPlane)
+              << "the " << name << " on face " << face << ", of " << on_face.size() << " points";
+          dominant.insert(static_cast<uint32_t>(largest - sizes.begin()));
+          ++planes;
+        }
+      }
+      EXPECT_EQ(dominant.size(), planes) << "the planes share segments";
+
+      const std::vector<uint32_t> sizes = count_labels(segments.labels, segments.count);
+      const auto in_crumbs =
+          std::ranges::count_if(segments.labels, [&](uint32_t label) { return sizes[label] < kCrumbPoints; });
+      EXPECT_LE(static_cast<double>(in_crumbs) / scan.points.size(), kMostInCrumbs) << segments.count << " segments";
+    }
   }
 }
 
