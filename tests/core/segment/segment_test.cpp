@@ -113,6 +113,45 @@ TEST(Segment, DegenerateCloudsGiveOneSegment) {
   }
 }
 
+// Whatever the cloud, the segmentation ends, labels every point below its count, and gives the same labels on one
+// thread as on many: on a scan, where neighbourhoods are widened and small segments absorbed across gaps, as on clouds
+// that a reader may hand it.
+TEST(Segment, AnyCloudEndsInSegmentsThatNoThreadCountChanges) {
+  const auto plane = test::Shapes{0.02f}.level({}, {4, 2}).points;
+  std::vector<Vec3> outliers = plane;
+  for (int i = 0; i < 8; ++i) outliers.push_back(Vec3(1e6f * static_cast<float>(i + 1), -3e5f, 2e5f * i));
+  std::vector<Vec3> line;
+  for (int i = 0; i < 100'000; ++i) line.push_back(Vec3(0.001f * i, 0.0005f * i, 0));
+  std::vector<Vec3> far = plane;
+  for (Vec3& point : far) point += Vec3(3e7f, -2e7f, 1e6f);
+  std::vector<Vec3> duplicates;
+  for (int i = 0; i < 1'000'000; ++i) duplicates.push_back(plane[i % 97 * 131 % plane.size()]);
+  std::vector<Vec3> non_finite = plane;
+  for (size_t i = 0; i < non_finite.size(); i += 7) non_finite[i] = Vec3(i % 2 ? kNan : kInfinity, 0, -kInfinity);
+  const std::vector<Vec3> extremes = {Vec3(-3e38f), Vec3(3e38f), Vec3(0), Vec3(3e38f, -3e38f, 0)};
+  const std::pair<const char*, std::vector<Vec3>> clouds[] = {
+      {"a scanned hall", test::scanned_hall().points},
+      {"two points", {Vec3(0), Vec3(1, 0, 0)}},
+      {"all equal", std::vector(100'000, Vec3(1e4f, 2, 3))},
+      {"a line", line},
+      {"far from the origin", far},
+      {"a plane and far outliers", outliers},
+      {"millions of duplicates", duplicates},
+      {"non-finite points", non_finite},
+      {"the ends of the float range", extremes},
+  };
+  for (const auto& [name, points] : clouds) {
+    for (const SegParams& params : {kCoarseSegParams, kFineSegParams}) {
+      SCOPED_TRACE(name);
+      const Segmentation segments = segment_with_retry(points, {}, params);
+      ASSERT_EQ(segments.labels.size(), points.size());
+      EXPECT_GE(segments.count, 1u);
+      EXPECT_TRUE(std::ranges::all_of(segments.labels, [&](uint32_t label) { return label < segments.count; }));
+      with_worker_count(1, [&] { EXPECT_TRUE(segment_with_retry(points, {}, params).labels == segments.labels); });
+    }
+  }
+}
+
 TEST(Segment, GrowthStopsSeventyDegreesFromTheSeed) {
   const auto points = test::Shapes{0.02f}.tube({}, {0.5f, 0, 0}, 2, 0, 1.6f * kPi).points;
   const Segmentation segmentation = segment_points_plain(points, {.adaptive = false});
