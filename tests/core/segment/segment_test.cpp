@@ -152,6 +152,14 @@ TEST(Segment, AnyCloudEndsInSegmentsThatNoThreadCountChanges) {
   }
 }
 
+// The neighbours of a fit are at most every other representative, however many a caller allows.
+TEST(Segment, AFitTakesAtMostEveryRepresentative) {
+  const auto plane = test::Shapes{0.1f}.level({}, {2, 1}).points;
+  for (const uint64_t most : {uint64_t{100'000'000'000}, std::numeric_limits<uint64_t>::max()}) {
+    EXPECT_EQ(segment_with_retry(plane, {}, {.max_neighbours = most}).count, 1u) << most;
+  }
+}
+
 TEST(Segment, GrowthStopsSeventyDegreesFromTheSeed) {
   const auto points = test::Shapes{0.02f}.tube({}, {0.5f, 0, 0}, 2, 0, 1.6f * kPi).points;
   const Segmentation segmentation = segment_points_plain(points, {.adaptive = false});
