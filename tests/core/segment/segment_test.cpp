@@ -204,5 +204,16 @@ TEST(Segment, RoughSurfacesAreCoarsenedUpToTheCeiling) {
   EXPECT_EQ(build_seg_reps(points, {}, {}, nullptr).iterations, 1u);
 }
 
+// The trace, on for any value of the setting, writes one line per fit iteration and no more.
+TEST(Segment, TheTraceHasALinePerIteration) {
+  const auto plane = test::Shapes{0.05f}.level({}, {4, 2}).points;
+  const test::ScopedEnv trace("QEB_SEG_DEBUG", "");
+  testing::internal::CaptureStderr();
+  segment_points_plain(plane, {.adaptive = false});
+  const std::string written = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::ranges::count(written, '\n'), 1) << written;
+  EXPECT_TRUE(written.starts_with("[seg] iter=1 ")) << written;
+}
+
 }  // namespace
 }  // namespace qeb
