@@ -169,20 +169,26 @@ TEST(Segment, GrowthStopsSeventyDegreesFromTheSeed) {
 }
 
 // Where one segment dominates, the fixed thresholds of the retry replace it only if they break it up into more
-// segments. On a plane and on a noisy bend they do not, since noise no longer parts a surface.
+// segments. On a plane and on a gently noisy bend they do not, since noise no longer parts a surface; on a thin rough
+// tube, whose normals scatter more than the fixed angle allows, they do.
 TEST(Segment, TheRetryIsKeptOnlyIfItBreaksUpADominantSegment) {
   const SegParams params{.min_segment_reps = 1, .curvature = 0.01f};
   const SegParams tighter{.min_segment_reps = 1, .angle_deg = 9, .curvature = 0.01f, .adaptive = false};
-  test::Random random;
-  const auto plane = test::Shapes{0.02f}.level({}, {4, 2}).points;
-  auto bend = test::Shapes{0.02f}.tube({}, {2, 0, 0}, 0.6f, 0, 1).points;
-  for (Vec3& point : bend) point += random.normal(0.007f) * glm::normalize(Vec3(0, point.y, point.z));
-  for (const auto& points : {plane, bend}) {
+  const auto rough_tube = [](float radius, float sweep, float noise) {
+    test::Random random;
+    auto points = test::Shapes{0.02f}.tube({}, {2, 0, 0}, radius, 0, sweep).points;
+    for (Vec3& point : points) point += random.normal(noise) * glm::normalize(Vec3(0, point.y, point.z));
+    return points;
+  };
+  const std::pair<std::vector<Vec3>, bool> cases[] = {{test::Shapes{0.02f}.level({}, {4, 2}).points, false},
+                                                      {rough_tube(0.6f, 1, 0.007f), false},
+                                                      {rough_tube(0.2f, 1.5f, 0.026f), true}};
+  for (const auto& [points, kept] : cases) {
     const Segmentation first = segment_points_plain(points, params);
     const Segmentation second = segment_points_plain(points, tighter);
     ASSERT_GE(first.largest_share, 0.6f);
-    ASSERT_FALSE(second.largest_share < first.largest_share && second.count > first.count);
-    EXPECT_TRUE(segment_with_retry(points, {}, params).labels == first.labels);
+    ASSERT_EQ(second.largest_share < first.largest_share && second.count > first.count, kept);
+    EXPECT_TRUE(segment_with_retry(points, {}, params).labels == (kept ? second : first).labels);
   }
 }
 
