@@ -54,10 +54,11 @@ struct RepNeighbourhood {
 
 class NeighbourhoodFitter {
  public:
+  // A neighbourhood holds at most every other representative, however many `first_size` allows.
   NeighbourhoodFitter(const BucketGrid& grid, size_t first_size)
       : grid_(grid),
-        first_size_(first_size),
-        nearest_(first_size * static_cast<size_t>(std::pow(kWidening, kWidenings))),
+        first_size_(std::clamp<size_t>(first_size, 1, std::max<size_t>(grid.size(), 1))),
+        nearest_(std::min(first_size_ * static_cast<size_t>(std::pow(kWidening, kWidenings)), grid.size())),
         offsets_(nearest_.size() + 1) {}
 
   // A line is widened until it spans a surface, unless the surface that it then spans is rougher than the line: wires
@@ -132,7 +133,7 @@ SegReps fit_reps(VoxelSums sums, Vec3 origin, float cell, bool coloured, size_t 
     fitted.lines.resize(count);
     fitted.links.assign(count * SegReps::kLinks, kNoIndex);
     parallel_chunks(grid.size(), kRepsPerTask, [&](Chunk chunk) {
-      NeighbourhoodFitter fitter(grid, std::max<size_t>(max_neighbours, 1));
+      NeighbourhoodFitter fitter(grid, max_neighbours);
       for (size_t slot = chunk.begin; slot < chunk.end; ++slot) {
         const RepNeighbourhood neighbourhood = fitter.fit(static_cast<uint32_t>(slot));
         const uint32_t rep = grid.point_index(static_cast<uint32_t>(slot));

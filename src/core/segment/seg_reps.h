@@ -9,8 +9,9 @@
 namespace qeb {
 
 // The representatives of a cloud with their local plane fits and the links along which segments grow. Each
-// representative's neighbourhood holds its nearest others, as many as the local spacing puts there, and is widened
-// where those lie along a line, as on one ring of a rotating scanner, until it spans the surface.
+// representative's neighbourhood holds its `max_neighbours` nearest others, so that its reach follows the local
+// spacing, and is widened where those lie along a line, as on one ring of a rotating scanner, until it spans the
+// surface.
 struct SegReps : RepGrid {
   // Of every representative, the nearest in each of six directions around its normal.
   static constexpr size_t kLinks = 6;

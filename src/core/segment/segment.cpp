@@ -1,7 +1,5 @@
 #include "core/segment/segment.h"
 
-#include "base/env.h"
-#include "base/log.h"
 #include "base/parallel_sort.h"
 #include "core/analyze/bucket_grid.h"
 #include "core/grid/principal_axes.h"
@@ -343,11 +341,6 @@ float largest_label_share(std::span<const uint32_t> labels, size_t count) {
 RepSegments segment_reps(const SegReps& reps, const SegParams& params, Progress* progress) {
   report(progress, SegMilestone::Fits);
   const GrowthLimits limits = growth_limits(reps, params);
-  if (env::is_set("QEB_SEG_DEBUG")) {
-    log::plain("[seg] lines={} noise={:.4f} reach={:.3f} tolerance={:.4f} angle={:.1f} curvature={:.4f}",
-               std::ranges::count(reps.lines, 1), reps.noise, reps.typical_reach, limits.plane_tolerance,
-               to_degrees(std::acos(limits.min_cosine)), limits.max_curvature);
-  }
   report(progress, SegMilestone::Thresholds);
   RepSegments segments{grow_segments(reps, limits)};
   report(progress, SegMilestone::Growth);

@@ -10,7 +10,8 @@ namespace qeb {
 
 // The defaults are the coarse preset.
 struct SegParams {
-  uint64_t max_neighbours = 30;    // In the plane fit of one representative.
+  // In the plane fit of one representative; up to 16 times as many where those lie along a line.
+  uint64_t max_neighbours = 30;
   uint64_t min_segment_reps = 40;  // Smaller segments are absorbed by their neighbours.
   uint64_t target_reps = 1'500'000;
   float angle_deg = 18;      // Between neighbouring normals of a segment; with `adaptive`, its upper bound.

@@ -56,6 +56,35 @@ TEST(Corridor, RulesApplyInOrderAndTheThresholdMakesConductors) {
   EXPECT_EQ(segment_classes(summaries, 0), Classes(summaries.size(), Powerline));
 }
 
+// A whole wire is one segment, most of whose near neighbourhoods hold too few points to have a shape, while its wide
+// ones are lines; a strip of a surface is wide and linear too, but planar.
+TEST(Corridor, AWireIsThinByItsWideNeighbourhoods) {
+  const decltype(SegmentSummary::p90) strung{.linearity = 0.4f, .height_above_ground = 9};
+  const std::vector<SegmentSummary> summaries = {{.mean = {.linearity_wide = 0.9f, .planarity = 0.1f}, .p90 = strung},
+                                                 {.mean = {.linearity_wide = 0.9f, .planarity = 0.4f}, .p90 = strung},
+                                                 {.mean = {.linearity_wide = 0.8f, .planarity = 0.1f}, .p90 = strung}};
+  EXPECT_EQ(segment_classes(summaries, 0.5), Classes({Powerline, Other, Other}));
+}
+
+// Wires sampled as an airborne survey samples them, a few decimetres apart along each: too far for a near
+// neighbourhood to have a shape, so that only the wide ones show a wire.
+TEST(Corridor, FindsWiresSampledTooSparselyForANearShape) {
+  test::Random random;
+  test::Shapes shapes{0.3f};
+  shapes.level({}, {40, 20});
+  for (Vec3& point : shapes.points) point.z = random.normal(0.02f);
+  const size_t ground = shapes.points.size();
+  for (const float y : {8.0f, 10.0f, 12.0f}) shapes.line({0, y, 10}, {40, 0, 0});
+  const Segmentation segments = segment_with_retry(shapes.points, {}, kCoarseSegParams);
+  Progress progress;
+  const Classes classes = classify_points(shapes.points, std::vector<Vec3>(shapes.points.size()), segments.labels,
+                                          segments.count, {}, ClassModel::PowerlineDev, UpAxis::Z, progress)
+                              .value();
+  const auto wires = std::ranges::count(std::span(classes).subspan(ground), Powerline);
+  EXPECT_GE(wires, 0.9 * (classes.size() - ground));
+  EXPECT_GE(std::ranges::count(std::span(classes).first(ground), Ground), 0.98 * ground);
+}
+
 TEST(Corridor, CleanUpDissolvesSpecksAndRecoversPolesOnlyUnderAWire) {
   test::Shapes shapes{0.125f};
   Classes classes(shapes.line({-2, 0.1f, 6}, {4, 0, 0}).points.size(), Powerline);

@@ -113,6 +113,53 @@ TEST(Segment, DegenerateCloudsGiveOneSegment) {
   }
 }
 
+// Whatever the cloud, the segmentation ends, labels every point below its count, and gives the same labels on one
+// thread as on many: on a scan, where neighbourhoods are widened and small segments absorbed across gaps, as on clouds
+// that a reader may hand it.
+TEST(Segment, AnyCloudEndsInSegmentsThatNoThreadCountChanges) {
+  const auto plane = test::Shapes{0.02f}.level({}, {4, 2}).points;
+  std::vector<Vec3> outliers = plane;
+  for (int i = 0; i < 8; ++i) outliers.push_back(Vec3(1e6f * static_cast<float>(i + 1), -3e5f, 2e5f * i));
+  std::vector<Vec3> line;
+  for (int i = 0; i < 100'000; ++i) line.push_back(Vec3(0.001f * i, 0.0005f * i, 0));
+  std::vector<Vec3> far = plane;
+  for (Vec3& point : far) point += Vec3(3e7f, -2e7f, 1e6f);
+  std::vector<Vec3> duplicates;
+  for (int i = 0; i < 1'000'000; ++i) duplicates.push_back(plane[i % 97 * 131 % plane.size()]);
+  std::vector<Vec3> non_finite = plane;
+  for (size_t i = 0; i < non_finite.size(); i += 7) non_finite[i] = Vec3(i % 2 ? kNan : kInfinity, 0, -kInfinity);
+  const std::vector<Vec3> extremes = {Vec3(-3e38f), Vec3(3e38f), Vec3(0), Vec3(3e38f, -3e38f, 0)};
+  const std::pair<const char*, std::vector<Vec3>> clouds[] = {
+      {"a scanned hall", test::scanned_hall().points},
+      {"two points", {Vec3(0), Vec3(1, 0, 0)}},
+      {"all equal", std::vector(100'000, Vec3(1e4f, 2, 3))},
+      {"a line", line},
+      {"far from the origin", far},
+      {"a plane and far outliers", outliers},
+      {"millions of duplicates", duplicates},
+      {"non-finite points", non_finite},
+      {"the ends of the float range", extremes},
+  };
+  for (const auto& [name, points] : clouds) {
+    for (const SegParams& params : {kCoarseSegParams, kFineSegParams}) {
+      SCOPED_TRACE(name);
+      const Segmentation segments = segment_with_retry(points, {}, params);
+      ASSERT_EQ(segments.labels.size(), points.size());
+      EXPECT_GE(segments.count, 1u);
+      EXPECT_TRUE(std::ranges::all_of(segments.labels, [&](uint32_t label) { return label < segments.count; }));
+      with_worker_count(1, [&] { EXPECT_TRUE(segment_with_retry(points, {}, params).labels == segments.labels); });
+    }
+  }
+}
+
+// The neighbours of a fit are at most every other representative, however many a caller allows.
+TEST(Segment, AFitTakesAtMostEveryRepresentative) {
+  const auto plane = test::Shapes{0.1f}.level({}, {2, 1}).points;
+  for (const uint64_t most : {uint64_t{100'000'000'000}, std::numeric_limits<uint64_t>::max()}) {
+    EXPECT_EQ(segment_with_retry(plane, {}, {.max_neighbours = most}).count, 1u) << most;
+  }
+}
+
 TEST(Segment, GrowthStopsSeventyDegreesFromTheSeed) {
   const auto points = test::Shapes{0.02f}.tube({}, {0.5f, 0, 0}, 2, 0, 1.6f * kPi).points;
   const Segmentation segmentation = segment_points_plain(points, {.adaptive = false});
@@ -122,20 +169,26 @@ TEST(Segment, GrowthStopsSeventyDegreesFromTheSeed) {
 }
 
 // Where one segment dominates, the fixed thresholds of the retry replace it only if they break it up into more
-// segments. On a plane and on a noisy bend they do not, since noise no longer parts a surface.
+// segments. On a plane and on a gently noisy bend they do not, since noise no longer parts a surface; on a thin rough
+// tube, whose normals scatter more than the fixed angle allows, they do.
 TEST(Segment, TheRetryIsKeptOnlyIfItBreaksUpADominantSegment) {
   const SegParams params{.min_segment_reps = 1, .curvature = 0.01f};
   const SegParams tighter{.min_segment_reps = 1, .angle_deg = 9, .curvature = 0.01f, .adaptive = false};
-  test::Random random;
-  const auto plane = test::Shapes{0.02f}.level({}, {4, 2}).points;
-  auto bend = test::Shapes{0.02f}.tube({}, {2, 0, 0}, 0.6f, 0, 1).points;
-  for (Vec3& point : bend) point += random.normal(0.007f) * glm::normalize(Vec3(0, point.y, point.z));
-  for (const auto& points : {plane, bend}) {
+  const auto rough_tube = [](float radius, float sweep, float noise) {
+    test::Random random;
+    auto points = test::Shapes{0.02f}.tube({}, {2, 0, 0}, radius, 0, sweep).points;
+    for (Vec3& point : points) point += random.normal(noise) * glm::normalize(Vec3(0, point.y, point.z));
+    return points;
+  };
+  const std::pair<std::vector<Vec3>, bool> cases[] = {{test::Shapes{0.02f}.level({}, {4, 2}).points, false},
+                                                      {rough_tube(0.6f, 1, 0.007f), false},
+                                                      {rough_tube(0.2f, 1.5f, 0.026f), true}};
+  for (const auto& [points, kept] : cases) {
     const Segmentation first = segment_points_plain(points, params);
     const Segmentation second = segment_points_plain(points, tighter);
     ASSERT_GE(first.largest_share, 0.6f);
-    ASSERT_FALSE(second.largest_share < first.largest_share && second.count > first.count);
-    EXPECT_TRUE(segment_with_retry(points, {}, params).labels == first.labels);
+    ASSERT_EQ(second.largest_share < first.largest_share && second.count > first.count, kept);
+    EXPECT_TRUE(segment_with_retry(points, {}, params).labels == (kept ? second : first).labels);
   }
 }
 
@@ -155,6 +208,17 @@ TEST(Segment, RoughSurfacesAreCoarsenedUpToTheCeiling) {
   EXPECT_EQ(build_seg_reps(points, {}, {.adaptive = false}, nullptr).iterations, 1u);
   const test::ScopedEnv ceiling("QEB_SEG_MAX_VOXEL", "0.01");
   EXPECT_EQ(build_seg_reps(points, {}, {}, nullptr).iterations, 1u);
+}
+
+// The trace, on for any value of the setting, writes one line per fit iteration and no more.
+TEST(Segment, TheTraceHasALinePerIteration) {
+  const auto plane = test::Shapes{0.05f}.level({}, {4, 2}).points;
+  const test::ScopedEnv trace("QEB_SEG_DEBUG", "");
+  testing::internal::CaptureStderr();
+  segment_points_plain(plane, {.adaptive = false});
+  const std::string written = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::ranges::count(written, '\n'), 1) << written;
+  EXPECT_TRUE(written.starts_with("[seg] iter=1 ")) << written;
 }
 
 }  // namespace
