@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/class_share.h"
 #include "core/classify/classify.h"
 #include "core/demo/demo_scene.h"
 #include "core/segment/segment.h"
@@ -38,14 +39,10 @@ struct LabelledCloud {
 
   // The share of the points of some true classes that were given one of the wanted classes.
   double found(const Classes& classes, const std::vector<int>& true_classes, const std::vector<int>& wanted) const {
-    double total = 0;
-    double hits = 0;
-    for (size_t i = 0; i < truth.size(); ++i) {
-      if (std::ranges::count(true_classes, static_cast<int>(truth[i])) == 0) continue;
-      ++total;
-      hits += std::ranges::count(wanted, classes.at(i));
-    }
-    return hits / total;
+    const auto judged = [&](float true_class) {
+      return std::ranges::count(true_classes, static_cast<int>(true_class)) > 0;
+    };
+    return share_given(truth, judged, classes, wanted);
   }
 };
 

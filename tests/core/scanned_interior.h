@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/math.h"
+#include "core/class_share.h"
 #include "support/support.h"
 
 namespace qeb::test {
@@ -55,14 +56,7 @@ struct Scan {
 
   // The share of the points of a surface that were given one of the wanted classes.
   double share(std::span<const uint8_t> given, Surface surface, std::initializer_list<uint8_t> wanted) const {
-    double total = 0;
-    double hits = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
-      if (surfaces[i] != surface) continue;
-      ++total;
-      hits += std::ranges::count(wanted, given[i]);
-    }
-    return hits / total;
+    return share_given(surfaces, [&](Surface true_surface) { return true_surface == surface; }, given, wanted);
   }
 };
 

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "base/xorshift.h"
+#include "core/class_share.h"
 #include "core/classify/aerial.h"
 #include "core/classify/segment_rules.h"
 #include "core/classify/up_axis.h"
@@ -278,14 +279,7 @@ struct AerialScene {
 
   // The share of the points of a true label that got one of the wanted classes.
   double found(const Classes& classes, uint8_t label, std::initializer_list<uint8_t> wanted) const {
-    double total = 0;
-    double hits = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
-      if (truth[i] != label) continue;
-      ++total;
-      hits += std::ranges::count(wanted, classes[i]);
-    }
-    return hits / total;
+    return test::share_given(truth, [&](uint8_t true_label) { return true_label == label; }, classes, wanted);
   }
 };
 
